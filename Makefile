@@ -34,8 +34,8 @@ fuzz: deps
 	bash scripts/run-fuzz.sh
 
 bench: deps
-	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DGATEWARDEN_BENCH=ON
-	cmake --build build-bench -j $(JOBS)
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DGATEWARDEN_BENCH=ON -DGATEWARDEN_TESTS=OFF
+	cmake --build build-bench -j $(JOBS) --target benchmarks
 	bash scripts/run-bench.sh build-bench
 
 format:

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/u_Function.h"
+#include "base/Translation.h"
+#include "base/u_Function.h"
 #include "data/db_Connect.h"
-#include "platform/Translation.h"
 
 TBenchInstall::TBenchInstall() {
   if (!folder.isValid()) {

@@ -9,7 +9,7 @@
 #include <random>
 
 #include "BenchInstall.h"
-#include "app/u_Function.h"
+#include "base/u_Function.h"
 #include "data/bll_Tool.h"
 #include "data/db_Exec.h"
 

@@ -14,7 +14,7 @@
 #include <random>
 
 #include "BenchInstall.h"
-#include "app/u_Function.h"
+#include "base/u_Function.h"
 #include "data/db_Exec.h"
 #include "model/bll_Stat.h"
 

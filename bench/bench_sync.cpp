@@ -12,7 +12,7 @@
 #include <cstdio>
 
 #include "BenchInstall.h"
-#include "app/u_Function.h"
+#include "base/u_Function.h"
 #include "comm/u_MjComm.h"
 #include "data/bll_SerialPort.h"
 #include "data/bll_Tool.h"

@@ -10,6 +10,8 @@ packages=(
   libxlsxwriter-dev
   googletest libgtest-dev libgmock-dev
   xvfb xauth
+  fonts-wqy-microhei
+  ccache
 )
 
 missing=()

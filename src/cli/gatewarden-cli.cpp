@@ -12,7 +12,8 @@
 #include <unistd.h>
 #endif
 
-#include "app/u_Function.h"
+#include "base/Translation.h"
+#include "base/u_Function.h"
 #include "comm/u_MjComm.h"
 #include "data/bll_SerialPort.h"
 #include "data/bll_config.h"
@@ -20,7 +21,6 @@
 #include "device/CommSync.h"
 #include "model/bll_IOPort.h"
 #include "model/bll_door.h"
-#include "platform/Translation.h"
 
 namespace {
 
@@ -321,6 +321,7 @@ int RunSearch(const TSearchCommand& command) {
 // is wrong.
 QString OpenInstallation() {
   AppPath = GetAppPath();
+  gw::SetCatalogueFolder(AppPath + QStringLiteral("locale"));
   if (!QDir::setCurrent(AppPath)) return _("Cannot enter the installation folder %1.").arg(AppPath);
   // A folder without the database is no installation; making a new, empty one there would
   // only hide a wrong GATEWARDEN_HOME.

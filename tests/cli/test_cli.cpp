@@ -9,9 +9,9 @@
 #include <QThread>
 #include <csignal>
 
+#include "base/Translation.h"
 #include "data/db_Connect.h"
 #include "data/db_Exec.h"
-#include "platform/Translation.h"
 #include "support/SimLine.h"
 #include "support/TestInstall.h"
 

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <deque>
 
-#include "app/u_Function.h"
+#include "base/u_Function.h"
 
 class MessageRecorder : public IMessageSink {
  public:

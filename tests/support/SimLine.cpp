@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "app/u_Function.h"
+#include "base/u_Function.h"
 #include "comm/PortPool.h"
 #include "comm/u_MjComm.h"
 #include "data/bll_SerialPort.h"

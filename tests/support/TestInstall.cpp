@@ -5,13 +5,17 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/u_Function.h"
+#include "base/Translation.h"
+#include "base/u_Function.h"
 #include "data/db_Connect.h"
 #include "data/db_Exec.h"
-#include "platform/Translation.h"
 
-QString BuildRoot() { return QStringLiteral(GATEWARDEN_BUILD_ROOT); }
-QString SourceRoot() { return QStringLiteral(GATEWARDEN_SOURCE_ROOT); }
+QString BuildRoot() {
+  return QStringLiteral(GATEWARDEN_BUILD_ROOT);
+}
+QString SourceRoot() {
+  return QStringLiteral(GATEWARDEN_SOURCE_ROOT);
+}
 
 void CopyDeliveredFiles(const QString& folder) {
   const QDir root(BuildRoot());

@@ -13,7 +13,9 @@
 #include "support/MessageRecorder.h"
 
 // Readable QString values in test failures.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+  *os << '"' << text.toStdString() << '"';
+}
 
 // Copies the delivered files of the build tree into `folder`.
 void CopyDeliveredFiles(const QString& folder);
