@@ -326,8 +326,7 @@ int ParseCheck(const QStringList& args, TCheckCommand& command, bool& help) {
       return UsageError(_("check: unknown or incomplete argument '%1'").arg(a), CheckHelp());
     }
   }
-  if (!help && command.uid.isEmpty())
-    return UsageError(_("check: --uid is needed"), CheckHelp());
+  if (!help && command.uid.isEmpty()) return UsageError(_("check: --uid is needed"), CheckHelp());
   return kOk;
 }
 

@@ -33,8 +33,8 @@ struct TCheckRow {
 
 // What the controller of one row holds.
 struct TCheckAnswer {
-  QString Status;             // "Off-Line", "No Info." or the name of the group held
-  int ControllerGroup = -1;   // the control group number held; -1 when none was read
+  QString Status;            // "Off-Line", "No Info." or the name of the group held
+  int ControllerGroup = -1;  // the control group number held; -1 when none was read
   TAgreement Agreement = TAgreement::Unknown;
 };
 

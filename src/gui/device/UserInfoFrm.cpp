@@ -64,8 +64,8 @@ TfrmUserInfo::TfrmUserInfo(QWidget* parent) : TfrmShowBase(parent) {
   grid->setHorizontalSpacing(8);
   grid->setVerticalSpacing(3);
   int line = 0;
-  auto addLine = [&](QLabel*& caption, const char* captionName, const QString& text,
-                     QLabel*& value, const char* valueName) {
+  auto addLine = [&](QLabel*& caption, const char* captionName, const QString& text, QLabel*& value,
+                     const char* valueName) {
     caption = new QLabel(text, pnlBody);
     caption->setObjectName(QLatin1String(captionName));
     value = ValueLabel(valueName, pnlBody);
@@ -122,7 +122,8 @@ TfrmUserInfo::TfrmUserInfo(QWidget* parent) : TfrmShowBase(parent) {
   lvAuthority->header()->setStretchLastSection(true);
   QPalette blue = lvAuthority->palette();
   blue.setColor(QPalette::Base, QColor(193, 217, 229));
-  blue.setColor(QPalette::Inactive, QPalette::Highlight, blue.color(QPalette::Active, QPalette::Highlight));
+  blue.setColor(QPalette::Inactive, QPalette::Highlight,
+                blue.color(QPalette::Active, QPalette::Highlight));
   blue.setColor(QPalette::Inactive, QPalette::HighlightedText,
                 blue.color(QPalette::Active, QPalette::HighlightedText));
   lvAuthority->setPalette(blue);
@@ -163,7 +164,8 @@ TfrmUserInfo::TfrmUserInfo(QWidget* parent) : TfrmShowBase(parent) {
 }
 
 TfrmUserInfo::~TfrmUserInfo() {
-  if (TfrmMain* main = TfrmMain::Instance()) main->SetInfoWindow(TfrmMain::TInfoWindow::UserInfo, nullptr);
+  if (TfrmMain* main = TfrmMain::Instance())
+    main->SetInfoWindow(TfrmMain::TInfoWindow::UserInfo, nullptr);
 }
 
 void TfrmUserInfo::FormCreate() {
@@ -293,8 +295,8 @@ void TfrmUserInfo::sbCheckClick() {
 void TfrmUserInfo::btnAddClick() {
   const AddAuthorizationDialog& dialog = AddAuthorization();
   if (!dialog) return;
-  const QString hint = lblTxtUName->text() + QStringLiteral("(") + lblTxtUID->text() +
-                       QStringLiteral(")");
+  const QString hint =
+      lblTxtUName->text() + QStringLiteral("(") + lblTxtUID->text() + QStringLiteral(")");
   if (dialog(this, userKey.toInt(), lblTxtUName->text(), hint)) FormShow();
 }
 

@@ -42,9 +42,8 @@ class TfrmUserInfo : public TfrmShowBase,
 
   // Opens the single-user authorisation dialog for the user: true when it ended with OK.
   // Set by whoever provides that dialog (the user page); tests set their own.
-  using AddAuthorizationDialog =
-      std::function<bool(QWidget* parent, int userKey, const QString& userName,
-                         const QString& hint)>;
+  using AddAuthorizationDialog = std::function<bool(QWidget* parent, int userKey,
+                                                    const QString& userName, const QString& hint)>;
   static AddAuthorizationDialog& AddAuthorization();
 
   QToolButton* SpeedButton1;  // the close button
