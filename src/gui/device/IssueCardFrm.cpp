@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStyle>
@@ -25,6 +26,7 @@
 #include "base/u_Function.h"
 #include "comm/u_MjComm.h"
 #include "data/bll_SerialPort.h"
+#include "device/ListColumns.h"
 #include "model/bll_Card.h"
 #include "model/bll_RegUser.h"
 #include "model/bll_User.h"
@@ -49,11 +51,19 @@ QToolButton* ArrowButton(Qt::ArrowType arrow, const char* name, const QString& c
   auto* button = new QToolButton(parent);
   button->setObjectName(QLatin1String(name));
   button->setArrowType(arrow);
-  button->setAutoRaise(true);
-  button->setFixedSize(32, 28);
+  button->setFixedSize(36, 30);
   button->setToolTip(caption);
   button->setAccessibleName(caption);
   return button;
+}
+
+// The picture in one colour: the user picture is white, drawn for the dark title bands.
+QPixmap Tinted(const QPixmap& picture, const QColor& colour) {
+  QPixmap tinted = picture;
+  QPainter painter(&tinted);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+  painter.fillRect(tinted.rect(), colour);
+  return tinted;
 }
 
 bool IsUserNode(const QTreeWidgetItem* node) {
@@ -114,7 +124,7 @@ TfrmIssueCard::TfrmIssueCard(QWidget* parent) : TfrmDeviceBase(parent) {
   tvUser->setIndentation(16);
   KeepSelectionVisible(tvUser);
   const QIcon groupIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
-  const QIcon userIcon(Picture(QStringLiteral("show_user.png")));
+  const QIcon userIcon(Tinted(Picture(QStringLiteral("show_user.png")), QColor(0, 128, 128)));
   SetTreeImages(tvUser, {groupIcon, userIcon, userIcon});
   Label1->setBuddy(tvUser);
   grid->addWidget(tvUser, 1, 0);
@@ -144,7 +154,11 @@ TfrmIssueCard::TfrmIssueCard(QWidget* parent) : TfrmDeviceBase(parent) {
   lvWaitingCard->header()->setSectionsClickable(true);
   lvWaitingCard->header()->setStretchLastSection(true);
   lvWaitingCard->setColumnWidth(kCardNo, 78);
-  lvWaitingCard->setColumnWidth(kCreateTime, 130);
+  // Wide enough for a whole time stamp in the font in use.
+  lvWaitingCard->setColumnWidth(kCreateTime,
+                                qMax(130, lvWaitingCard->fontMetrics().horizontalAdvance(
+                                              QStringLiteral("0000-00-00 00:00:00")) +
+                                              16));
   lvWaitingCard->setContextMenuPolicy(Qt::CustomContextMenu);
   KeepSelectionVisible(lvWaitingCard);
   Label2->setBuddy(lvWaitingCard);
@@ -204,6 +218,7 @@ TfrmIssueCard::~TfrmIssueCard() = default;
 
 void TfrmIssueCard::FormCreate() {
   TfrmDeviceBase::FormCreate();
+  FitColumnsToHeaders(lvWaitingCard);
   try {
     LoadUserTree();
   } catch (const std::exception&) {

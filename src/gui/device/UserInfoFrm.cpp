@@ -19,6 +19,7 @@
 #include "base/u_Function.h"
 #include "data/bll_config.h"
 #include "device/DeviceFrm.h"
+#include "device/ListColumns.h"
 #include "model/bll_RegUser.h"
 
 namespace {
@@ -130,11 +131,11 @@ TfrmUserInfo::TfrmUserInfo(QWidget* parent) : TfrmShowBase(parent) {
   User->setBuddy(lvAuthority);
   body->addWidget(lvAuthority, 1);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(6);
   chkAllAuth = new QCheckBox(N_("Select All"), pnlBody);
   chkAllAuth->setObjectName(QStringLiteral("chkAllAuth"));
-  buttons->addWidget(chkAllAuth);
+  body->addWidget(chkAllAuth);
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(6);
   buttons->addStretch(1);
   sbCheck = new QPushButton(N_("Check"), pnlBody);
   sbCheck->setObjectName(QStringLiteral("sbCheck"));
@@ -143,7 +144,7 @@ TfrmUserInfo::TfrmUserInfo(QWidget* parent) : TfrmShowBase(parent) {
   btnDelete = new QPushButton(N_("Delete"), pnlBody);
   btnDelete->setObjectName(QStringLiteral("btnDelete"));
   for (QPushButton* button : {sbCheck, btnAdd, btnDelete}) {
-    button->setMinimumWidth(56);
+    button->setMinimumWidth(64);
     buttons->addWidget(button);
   }
   body->addLayout(buttons);
@@ -170,6 +171,7 @@ TfrmUserInfo::~TfrmUserInfo() {
 
 void TfrmUserInfo::FormCreate() {
   TfrmShowBase::FormCreate();
+  FitColumnsToHeaders(lvAuthority);
   ShowSerialPortSetting(lblSerialPort);
 }
 
