@@ -13,10 +13,7 @@ class CliCheck : public CardFixture {
  protected:
   void SetUp() override {
     CardFixture::SetUp();
-    AddDoor(2, 2, "Back door");
-    back = &sim->Add(2);
-    NameControlGroup(1, "Staff");
-    NameControlGroup(2, "Night");
+    AddBackDoorAndGroups();
     eve = AddUser("0042", "Eve", "12345678");
     Authorise(eve, 1, 1);
     Authorise(eve, 2, 1);
@@ -44,7 +41,6 @@ class CliCheck : public CardFixture {
         .toStdString();
   }
   int eve = 0;
-  kv60sim::Controller* back = nullptr;
 };
 
 TEST_F(CliCheck, OneLinePerDoorAndExitOneWhenADoorDisagrees) {

@@ -414,7 +414,7 @@ bool TfrmIssueCard::eventFilter(QObject* watched, QEvent* event) {
       pmmDeleteClick();
       return true;
     }
-    if (issuing && key == Qt::Key_Escape) {
+    if (issuing && key == Qt::Key_Escape && QApplication::activeModalWidget() == this) {
       stopRequested = true;  // a stop request, not the dialog's cancel
       return true;
     }

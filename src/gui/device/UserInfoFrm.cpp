@@ -26,15 +26,6 @@ namespace {
 
 QPointer<TfrmUserInfo> currentCard;
 
-// The wait cursor for as long as it lives.
-class TWaitCursor {
- public:
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
-
 QLabel* ValueLabel(const char* name, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setObjectName(QLatin1String(name));
@@ -164,10 +155,7 @@ TfrmUserInfo::TfrmUserInfo(QWidget* parent) : TfrmShowBase(parent) {
   setFixedSize(326, 494);
 }
 
-TfrmUserInfo::~TfrmUserInfo() {
-  if (TfrmMain* main = TfrmMain::Instance())
-    main->SetInfoWindow(TfrmMain::TInfoWindow::UserInfo, nullptr);
-}
+TfrmUserInfo::~TfrmUserInfo() = default;
 
 void TfrmUserInfo::FormCreate() {
   TfrmShowBase::FormCreate();
@@ -177,6 +165,10 @@ void TfrmUserInfo::FormCreate() {
 
 TfrmUserInfo* TfrmUserInfo::Current() {
   return currentCard;
+}
+
+void TfrmUserInfo::CloseCurrent() {
+  if (currentCard) currentCard->close();
 }
 
 TfrmUserInfo::AddAuthorizationDialog& TfrmUserInfo::AddAuthorization() {

@@ -39,6 +39,8 @@ class TfrmUserInfo : public TfrmShowBase,
   static TfrmUserInfo* OpenFor(const TUserInfo& user, QWidget* focusBack = nullptr);
   // The card shown now, or nullptr.
   static TfrmUserInfo* Current();
+  // Closes the card shown now, if any (a double click on a node that is no user).
+  static void CloseCurrent();
 
   // Opens the single-user authorisation dialog for the user: true when it ended with OK.
   // Set by whoever provides that dialog (the user page); tests set their own.

@@ -54,6 +54,13 @@ void CardFixture::Authorise(int userKey, int did, int controlGroup) {
            .arg(controlGroup));
 }
 
+void CardFixture::AddBackDoorAndGroups() {
+  AddDoor(2, 2, "Back door");
+  back = &sim->Add(2);
+  NameControlGroup(1, "Staff");
+  NameControlGroup(2, "Night");
+}
+
 std::vector<kv60sim::protocol::Request> CardFixture::Requests(const QString& code) {
   sim->line.WaitIdle();
   std::vector<kv60sim::protocol::Request> found;

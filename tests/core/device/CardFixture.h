@@ -24,9 +24,12 @@ class CardFixture : public FreshInstall {
               const QString& validUntil = QStringLiteral("2099-12-31"));
   void NameControlGroup(int id, const QString& name);
   void Authorise(int userKey, int did, int controlGroup);
+  // Door 2 "Back door" with controller 2 (`back`), control groups 1 "Staff" and 2 "Night".
+  void AddBackDoorAndGroups();
   // The requests of one command code the line received, in order.
   std::vector<kv60sim::protocol::Request> Requests(const QString& code);
 
   std::unique_ptr<SimLine> sim;
   kv60sim::Controller* controller = nullptr;
+  kv60sim::Controller* back = nullptr;
 };

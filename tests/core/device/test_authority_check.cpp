@@ -28,10 +28,7 @@ class AuthorityCheck : public CardFixture {
  protected:
   void SetUp() override {
     CardFixture::SetUp();
-    AddDoor(2, 2, "Back door");
-    back = &sim->Add(2);
-    NameControlGroup(1, "Staff");
-    NameControlGroup(2, "Night");
+    AddBackDoorAndGroups();
   }
   // The user's authorisations as the window lists them, all ticked.
   std::vector<TCheckRow> Rows(int userKey) {
@@ -47,7 +44,6 @@ class AuthorityCheck : public CardFixture {
     return TAuthorityCheckEngine(host, host).Run(rows, validUntil);
   }
 
-  kv60sim::Controller* back = nullptr;
   CheckHost host;
 };
 

@@ -226,10 +226,7 @@ class UserCardWindow : public CardFixture {
  protected:
   void SetUp() override {
     CardFixture::SetUp();
-    AddDoor(2, 2, "Back door");
-    back = &sim->Add(2);
-    NameControlGroup(1, "Staff");
-    NameControlGroup(2, "Night");
+    AddBackDoorAndGroups();
     Exec("update PublicInfo set value='Badge' where id=13");
     user.UKey = AddUser("0042", "Eve", "12345678");
     user.UID = "0042";
@@ -257,7 +254,6 @@ class UserCardWindow : public CardFixture {
     return card;
   }
   TUserInfo user;
-  kv60sim::Controller* back = nullptr;
 };
 
 TEST_F(UserCardWindow, ShowsTheUserAndTheAuthorisations) {
