@@ -17,6 +17,8 @@
 
 #include "comm/u_MjComm.h"
 #include "core/device/CardFixture.h"
+#include "core/device/SyncFixture.h"
+#include "device/CommSync.h"
 #include "device/IssueCardFrm.h"
 #include "device/UserInfoFrm.h"
 #include "model/bll_User.h"
@@ -326,6 +328,52 @@ TEST_F(UserCardWindow, DeleteRemovesTheTickedAuthorisationsAndQueuesTheirEntries
   EXPECT_EQ(Texts(card->lvAuthority, 0), QStringList({"Front door [Staff]"}));
   EXPECT_EQ(Scalar("select UID || ' ' || UCard || ' ' || DeviceId from WaitingDelete"),
             "0042 12345678 2");
+}
+
+// The whole way of a card: read at the door, handed to a card-less user, written by the
+// synchronisation, and every door agrees in the user card; the keypad entry is gone.
+TEST_F(UserCardWindow, AnIssuedCardReachesTheDoorsAndTheyAgree) {
+  const int zoe = AddUser("0007", "Zoe", "");
+  Authorise(zoe, 1, 1);
+  Authorise(zoe, 2, 2);
+  controller->SetUser({"01", "01FFFFFF", "FFFFFF", "00070007", "0007"});  // her keypad entry
+  {
+    TfrmIssueCard dialog;
+    dialog.show();
+    QTimer::singleShot(100, [&] { controller->PresentCard("31415926"); });
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (Texts(dialog.lvWaitingCard, 0).contains("31415926")) dialog.sbStop->click();
+    });
+    watch.start(20);
+    dialog.sbStartClick();
+    dialog.tvUser->setCurrentItem(UserNode(dialog.tvUser, "Zoe Doe (0007)"));
+    dialog.lvWaitingCard->setCurrentItem(dialog.lvWaitingCard->topLevelItem(0));
+    dialog.btnAddClick();
+    dialog.btnOKClick();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+  }
+  RecordingHost host;
+  const TSyncOutcome outcome = TCommSyncEngine(host).Run(
+      {{1, 1, "Front door", true}, {2, 2, "Back door", true}}, TSyncOptions{false, true, false});
+  EXPECT_FALSE(outcome.AnyFailure);
+  EXPECT_EQ(controller->Users().count("00070007"), 0u);
+
+  TUserInfo zoeInfo;
+  zoeInfo.UKey = zoe;
+  zoeInfo.UID = "0007";
+  zoeInfo.UInvalidate = "2099-12-31";
+  auto card = std::make_unique<TfrmUserInfo>();
+  card->setAttribute(Qt::WA_DeleteOnClose, false);
+  card->ShowUser(zoeInfo);
+  card->show();
+  card->chkAllAuth->setChecked(true);
+  card->chkAllAuthClick();
+  card->sbCheckClick();
+  const QString mark(QChar(0x2713));
+  EXPECT_EQ(Texts(card->lvAuthority, TfrmUserInfo::kStatus), QStringList({"Staff", "Night"}));
+  EXPECT_EQ(Texts(card->lvAuthority, TfrmUserInfo::kAgrees), QStringList({mark, mark}));
+  EXPECT_EQ(Requests("011").back().payload, "31415926");
 }
 
 TEST_F(UserCardWindow, StandsBesideTheMainWindow) {
