@@ -24,8 +24,7 @@ TfrmEdtControlGroup::TfrmEdtControlGroup(QWidget* parent)
   setObjectName(QStringLiteral("frmEdtControlGroup"));
   lblHint->setText(N_("Control Group"));
   QFormLayout* form = InfoForm();
-  edt_controlGroup =
-      AddNameRow(form, N_("Control Group:"), "lbl_controlGroup", "edt_controlGroup");
+  edt_controlGroup = AddNameRow(form, N_("Control Group:"), "lbl_controlGroup", "edt_controlGroup");
   cmb_week = new QComboBox(pnlInfo);
   cmb_week->setObjectName(QStringLiteral("cmb_week"));
   cmb_week->setMinimumWidth(200);
@@ -82,8 +81,8 @@ void TfrmEdtControlGroup::FormActivate() {
   for (int i = 0; i < clb_holidays->count(); ++i) {
     QListWidgetItem* item = clb_holidays->item(i);
     const int id = item->data(Qt::UserRole).toInt();
-    const bool inPlan = std::find(plan.HolidayId.begin(), plan.HolidayId.end(), id) !=
-                        plan.HolidayId.end();
+    const bool inPlan =
+        std::find(plan.HolidayId.begin(), plan.HolidayId.end(), id) != plan.HolidayId.end();
     item->setCheckState(inPlan ? Qt::Checked : Qt::Unchecked);
   }
 }
@@ -100,7 +99,8 @@ int TfrmEdtControlGroup::CheckedCount() const {
 }
 
 void TfrmEdtControlGroup::clb_holidaysClickCheck() {
-  if (CheckedCount() > kMaxHolidays) HintBox(_("choose more than 30 holidays. can only save first 30."));
+  if (CheckedCount() > kMaxHolidays)
+    HintBox(_("choose more than 30 holidays. can only save first 30."));
 }
 
 THolidayIds TfrmEdtControlGroup::CheckedHolidays() const {

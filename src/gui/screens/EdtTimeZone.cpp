@@ -98,7 +98,8 @@ void TfrmEdtTimeZone::FormCreate() {
   TfrmEdtTimeRule::FormCreate();
   // Screen readers hear the slot's caption with each of its controls.
   for (int i = 0; i < 5; ++i) {
-    const QString slot = pnlInfo->findChild<QLabel*>(QStringLiteral("lblSegment%1").arg(i + 1))->text();
+    const QString slot =
+        pnlInfo->findChild<QLabel*>(QStringLiteral("lblSegment%1").arg(i + 1))->text();
     dtpbgn[i]->setAccessibleName(slot);
     dtpend[i]->setAccessibleName(slot + QLatin1Char(' ') + _("To:"));
     cmb_of[i]->setAccessibleName(slot + QLatin1Char(' ') + _("by:"));

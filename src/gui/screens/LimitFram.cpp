@@ -77,7 +77,14 @@ QList<QIcon> LimitImages() {
       p.drawEllipse(QRectF(6, 6, 8, 8));
     });
   };
-  return {clock, week, holiday, QIcon(), group, QIcon(), QIcon(), record(QColor(58, 135, 181)),
+  return {clock,
+          week,
+          holiday,
+          QIcon(),
+          group,
+          QIcon(),
+          QIcon(),
+          record(QColor(58, 135, 181)),
           record(QColor(240, 166, 48))};
 }
 
@@ -134,27 +141,27 @@ TframLimit::TframLimit(QWidget* parent) : QFrame(parent) {
   wbLimit->setFixedWidth(320);
   row->addWidget(wbLimit);
 
-  actNewTimeZone = MakeAction(N_("&Create Day Plan"), "actNewTimeZone",
-                              &TframLimit::actNewTimeZoneExecute);
-  actEditTimeZone = MakeAction(N_("&Edit Day Plan"), "actEditTimeZone",
-                               &TframLimit::actEditTimeZoneExecute);
-  actDelTimeZone = MakeAction(N_("&Delete Day Plan"), "actDelTimeZone",
-                              &TframLimit::actDelTimeZoneExecute);
+  actNewTimeZone =
+      MakeAction(N_("&Create Day Plan"), "actNewTimeZone", &TframLimit::actNewTimeZoneExecute);
+  actEditTimeZone =
+      MakeAction(N_("&Edit Day Plan"), "actEditTimeZone", &TframLimit::actEditTimeZoneExecute);
+  actDelTimeZone =
+      MakeAction(N_("&Delete Day Plan"), "actDelTimeZone", &TframLimit::actDelTimeZoneExecute);
   actNewWeek = MakeAction(N_("&Create Week Plan"), "actNewWeek", &TframLimit::actNewWeekExecute);
   actEditWeek = MakeAction(N_("&Edit Week Plan"), "actEditWeek", &TframLimit::actEditWeekExecute);
   actDelWeek = MakeAction(N_("&Delete Week Plan"), "actDelWeek", &TframLimit::actDelWeekExecute);
-  actNewHoliday = MakeAction(N_("&Create Holiday"), "actNewHoliday",
-                             &TframLimit::actNewHolidayExecute);
-  actEditHoliday = MakeAction(N_("&Edit Holiday"), "actEditHoliday",
-                              &TframLimit::actEditHolidayExecute);
-  actDelHoliday = MakeAction(N_("&Delete Holiday"), "actDelHoliday",
-                             &TframLimit::actDelHolidayExecute);
-  actNewCGroup = MakeAction(N_("&Create Control Group"), "actNewCGroup",
-                            &TframLimit::actNewCGroupExecute);
-  actEditCGroup = MakeAction(N_("&Edit Control Group"), "actEditCGroup",
-                             &TframLimit::actEditCGroupExecute);
-  actDelCGroup = MakeAction(N_("&Delete Control Group"), "actDelCGroup",
-                            &TframLimit::actDelCGroupExecute);
+  actNewHoliday =
+      MakeAction(N_("&Create Holiday"), "actNewHoliday", &TframLimit::actNewHolidayExecute);
+  actEditHoliday =
+      MakeAction(N_("&Edit Holiday"), "actEditHoliday", &TframLimit::actEditHolidayExecute);
+  actDelHoliday =
+      MakeAction(N_("&Delete Holiday"), "actDelHoliday", &TframLimit::actDelHolidayExecute);
+  actNewCGroup =
+      MakeAction(N_("&Create Control Group"), "actNewCGroup", &TframLimit::actNewCGroupExecute);
+  actEditCGroup =
+      MakeAction(N_("&Edit Control Group"), "actEditCGroup", &TframLimit::actEditCGroupExecute);
+  actDelCGroup =
+      MakeAction(N_("&Delete Control Group"), "actDelCGroup", &TframLimit::actDelCGroupExecute);
 
   popLimit = new QMenu(this);
   popLimit->setObjectName(QStringLiteral("popLimit"));
@@ -323,8 +330,7 @@ void TframLimit::EditTimeZone(const TTimeZone& zone, const QString& caption) {
 
 void TframLimit::actEditTimeZoneExecute() {
   TTimeZone zone;
-  if (SelectedRecord(pkTimeZone, zone))
-    EditTimeZone(zone, EditorCaption(actEditTimeZone->text()));
+  if (SelectedRecord(pkTimeZone, zone)) EditTimeZone(zone, EditorCaption(actEditTimeZone->text()));
 }
 
 void TframLimit::actEditWeekExecute() {
@@ -458,8 +464,7 @@ void TframLimit::tvLimitDblClick(QTreeWidgetItem* node) {
         if (!frmShowControlGroup) frmShowControlGroup = new TfrmShowControlGroup(parent);
         if (frmShowControlGroup->ShowRecord(data.value<TControlGroup>()))
           viewer = frmShowControlGroup;
-        if (main)
-          main->SetInfoWindow(TfrmMain::TInfoWindow::ShowControlGroup, frmShowControlGroup);
+        if (main) main->SetInfoWindow(TfrmMain::TInfoWindow::ShowControlGroup, frmShowControlGroup);
         break;
       default:
         break;

@@ -199,7 +199,7 @@ bool TfrmShowControlGroup::ShowRecord(const TControlGroup& group) {
   if (!TWeekSchemeOp().GetById(QString::number(group.WkSchemeId), plan)) return false;
   lbl_week->setText(plan.WkSchemeName);
   lblEnabled->setText(group.HldPlanEnabled == QLatin1String("1") ? _("Use Holiday")
-                                                                   : _("No Holiday"));
+                                                                 : _("No Holiday"));
   pbWeek->SetWeek(WeekOf(plan));
 
   sg_plan->setRowCount(0);

@@ -110,9 +110,9 @@ void TWeekStrip::paintEvent(QPaintEvent*) {
       int end = Seconds(slot.End, -1);
       if (end == kSecondsPerDay - 1) end = kSecondsPerDay;
       if (begin < 0 || end <= begin) continue;
-      p.fillRect(QRectF(chart.left() + begin * perSecond, top, (end - begin) * perSecond,
-                        kRowHeight - 2),
-                 ModeColour(slot.Flow));
+      p.fillRect(
+          QRectF(chart.left() + begin * perSecond, top, (end - begin) * perSecond, kRowHeight - 2),
+          ModeColour(slot.Flow));
     }
   }
   // Hour lines, with the hours 0, 6, 12, 18 and 24 written under them.
