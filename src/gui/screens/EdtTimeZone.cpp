@@ -79,6 +79,7 @@ TfrmEdtTimeZone::TfrmEdtTimeZone(QWidget* parent) : TfrmEdtTimeRule(pkTimeZone, 
   dtpend[4]->setReadOnly(true);
   dtpend[4]->setButtonSymbols(QAbstractSpinBox::NoButtons);
   dtpend[4]->setFocusPolicy(Qt::NoFocus);
+  dtpend[4]->setFixedWidth(dtpend[0]->sizeHint().width());
 
   connect(dtpend[0], &QTimeEdit::timeChanged, this, &TfrmEdtTimeZone::dtpend1Change);
   connect(dtpend[1], &QTimeEdit::timeChanged, this, &TfrmEdtTimeZone::dtpend2Change);

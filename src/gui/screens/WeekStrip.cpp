@@ -24,6 +24,12 @@ QString DayName(int day) {
   return _(names[day]);
 }
 
+QString ModeCaption(int mode) {
+  QString caption;
+  DoorModeText(mode, caption);
+  return caption;
+}
+
 }  // namespace
 
 TWeekStrip::TWeekStrip(QWidget* parent) : QWidget(parent) {
@@ -66,6 +72,13 @@ QColor TWeekStrip::ModeColour(int mode) {
   }
 }
 
+int TWeekStrip::LegendColumns() const {
+  int widest = 0;
+  for (int mode = 1; mode <= 4; ++mode)
+    widest = qMax(widest, fontMetrics().horizontalAdvance(ModeCaption(mode)));
+  return widest + 20 <= (width() - 4) / 2 ? 2 : 1;
+}
+
 int TWeekStrip::LabelWidth() const {
   int width = 0;
   for (int day = 0; day < 7; ++day)
@@ -90,7 +103,7 @@ QSize TWeekStrip::sizeHint() const {
 }
 
 QSize TWeekStrip::minimumSizeHint() const {
-  return QSize(LabelWidth() + 24 * 6 + 8, 7 * kRowHeight + kScaleHeight + 2 * kLegendLine + 6);
+  return QSize(LabelWidth() + 24 * 6 + 8, 7 * kRowHeight + kScaleHeight + 4 * kLegendLine + 6);
 }
 
 void TWeekStrip::paintEvent(QPaintEvent*) {
@@ -127,17 +140,16 @@ void TWeekStrip::paintEvent(QPaintEvent*) {
                  QString::number(hour));
     }
   }
-  // Legend: two columns of the four modes.
+  // Legend: the four modes in two columns, or in one when a caption would not fit.
   const int legendTop = chart.bottom() + kScaleHeight + 4;
-  const int column = (width() - 4) / 2;
+  const int columns = LegendColumns();
+  const int column = (width() - 4) / columns;
   for (int mode = 1; mode <= 4; ++mode) {
-    const int x = 4 + ((mode - 1) % 2) * column;
-    const int y = legendTop + ((mode - 1) / 2) * kLegendLine;
+    const int x = 4 + ((mode - 1) % columns) * column;
+    const int y = legendTop + ((mode - 1) / columns) * kLegendLine;
     p.fillRect(QRect(x, y + 3, 10, 10), ModeColour(mode));
-    QString caption;
-    DoorModeText(mode, caption);
     p.setPen(palette().color(QPalette::WindowText));
     p.drawText(QRect(x + 14, y, column - 16, kLegendLine), Qt::AlignLeft | Qt::AlignVCenter,
-               fontMetrics().elidedText(caption, Qt::ElideRight, column - 16));
+               fontMetrics().elidedText(ModeCaption(mode), Qt::ElideRight, column - 16));
   }
 }

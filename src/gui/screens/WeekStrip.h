@@ -36,6 +36,7 @@ class TWeekStrip : public QWidget {
  private:
   QRect Chart() const;
   int LabelWidth() const;
+  int LegendColumns() const;
 
   TWeek week;
 };
