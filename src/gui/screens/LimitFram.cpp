@@ -426,10 +426,11 @@ void TframLimit::PlaceViewer(QWidget* viewer) {
   const QWidget* main = TfrmMain::Instance();
   if (!main) main = window();
   const QRect frame = main->frameGeometry();
+  // Shown first: only a shown window knows the size of its frame.
+  viewer->show();
   int left = frame.left() - viewer->frameGeometry().width();
   if (left < 0) left = frame.right() + 1;
   viewer->move(left, frame.top() + 30);
-  viewer->show();
   viewer->raise();
 }
 

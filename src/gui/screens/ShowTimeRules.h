@@ -2,6 +2,7 @@
 // click in the page's tree. Value labels show data and are never translated.
 #pragma once
 
+#include <QPointer>
 #include <array>
 #include <optional>
 
@@ -61,7 +62,7 @@ class TfrmShowWeek : public TfrmShowTimeRule {
   void lbl_sun2Click();
 
  private:
-  TframLimit* FPage;
+  QPointer<TframLimit> FPage;
 };
 
 class TfrmShowHoliday : public TfrmShowTimeRule {

@@ -640,10 +640,19 @@ TEST_F(TimeRuleViewers, ADoubleClickShowsTheRecordInTheViewerOfItsKind) {
   page->LoadLimitTree();
   const QLocale system = QLocale::system();
 
+  // The viewer stands left of the window, 30 pixels below its top; right of it when there is
+  // no room on the left.
+  page->move(700, 100);
+  page->show();
   page->tvLimitDblClick(Node(pkTimeZone, "Office"));
   TfrmShowTimeZone* zone = page->ShowTimeZone();
   ASSERT_NE(zone, nullptr);
   EXPECT_TRUE(zone->isVisible());
+  EXPECT_EQ(zone->frameGeometry().right() + 1, page->frameGeometry().left());
+  EXPECT_EQ(zone->frameGeometry().top(), page->frameGeometry().top() + 30);
+  page->move(10, 100);
+  page->tvLimitDblClick(Node(pkTimeZone, "Office"));
+  EXPECT_EQ(zone->frameGeometry().left(), page->frameGeometry().right() + 1);
   EXPECT_EQ(zone->lbl_title->text(), "Office");
   EXPECT_EQ(zone->lbl_seg[0]->text(), "00:00:00 - 08:00:00");
   EXPECT_EQ(zone->lbl_seg[4]->text(), "18:00:00 - 23:59:59");
