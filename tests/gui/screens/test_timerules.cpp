@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 #include <functional>
 
+#include "app/MainFrm.h"
 #include "core/model/StoreFixture.h"
 #include "model/bll_limit.h"
 #include "screens/EdtControlGroup.h"
@@ -745,6 +746,30 @@ TEST_F(TimeRuleViewers, AGroupWhoseWeekPlanIsMissingCannotBeShown) {
   EXPECT_EQ(messages.hints, QStringList({"Load control parameters information error."}));
   EXPECT_TRUE(page->ShowControlGroup() == nullptr || !page->ShowControlGroup()->isVisible());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(TimeRuleViewers, InTheMainWindowOneViewerIsOpenAtATime) {
+  AddSample();
+  TfrmMain main;
+  main.show();
+  main.mnu_timeClick();
+  TframLimit* limit = main.framLimit;
+  EXPECT_EQ(limit->tvLimit->topLevelItemCount(), 4);
+  QTreeWidgetItem* office = limit->tvLimit->topLevelItem(0)->child(0);
+  limit->tvLimitDblClick(office);
+  QPointer<TfrmShowTimeZone> zone = limit->ShowTimeZone();
+  ASSERT_FALSE(zone.isNull());
+  EXPECT_TRUE(zone->isVisible());
+  EXPECT_EQ(zone->parentWidget(), &main);
+  // The next double click closes the open viewer before it shows another.
+  limit->tvLimitDblClick(limit->tvLimit->topLevelItem(2)->child(0));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(zone.isNull());
+  ASSERT_NE(limit->ShowHoliday(), nullptr);
+  EXPECT_TRUE(limit->ShowHoliday()->isVisible());
+  // The main window knows it as an information window.
+  main.CloseInfoWindows();
+  EXPECT_FALSE(limit->ShowHoliday() && limit->ShowHoliday()->isVisible());
 }
 
 // ---- a whole round through the page --------------------------------------------------------
