@@ -461,6 +461,18 @@ TEST_F(TimeRuleEditors, AHolidayNeedsASegmentAndMustNotEndBeforeItStarts) {
   EXPECT_EQ(messages.all, QStringList({kContinue}));
   EXPECT_EQ(Rows("select HolidayId, HolidayName, HolidayBgn, HolidayEnd, ZoneId from Holiday"),
             QStringList({"1|May Day|2026-05-02|2026-05-03|1"}));
+
+  // In edit mode the pickers show the stored days and the list the holiday's segment.
+  AddZone(2, "Open");
+  THoliday stored;
+  ASSERT_TRUE(THolidayOp().GetById("1", stored));
+  TfrmEdtHoliday edit;
+  edit.SetMode(TfrmEdtTimeRule::EditMode);
+  edit.SetRecord(stored);
+  edit.FormActivate();
+  EXPECT_EQ(edit.dtp_bgn->date(), QDate(2026, 5, 2));
+  EXPECT_EQ(edit.dtp_end->date(), QDate(2026, 5, 3));
+  EXPECT_EQ(edit.cmb_timezone->currentText(), "Shut");
 }
 
 TEST_F(TimeRuleEditors, AControlGroupTakesTheFirstThirtyCheckedHolidaysInListOrder) {
