@@ -213,6 +213,16 @@ TEST_F(IssueCardWindow, CardsPresentedWhileIssuingArriveInTheList) {
   EXPECT_TRUE(messages.all.isEmpty());
 }
 
+TEST_F(IssueCardWindow, ClosingWhileIssuingOnlyStopsTheReading) {
+  TfrmIssueCard dialog;
+  dialog.show();
+  QTimer::singleShot(150, [&] { dialog.reject(); });  // the close button, Esc
+  dialog.sbStartClick();
+  EXPECT_FALSE(dialog.Issuing());
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_TRUE(dialog.btnCancel->isEnabled());
+}
+
 TEST_F(IssueCardWindow, ABlankPortSettingReportsCom0) {
   Exec("update PublicInfo set value='' where id=6");
   TfrmIssueCard dialog;
