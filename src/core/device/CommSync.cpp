@@ -22,12 +22,17 @@ QString Hex2(int value) {
   return QStringLiteral("%1").arg(value & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
 }
 
+// How the error log names a door: "device 3 (Front)".
+QString LoggedDoor(const TSyncRow& door) {
+  return QStringLiteral("device ") + QString::number(door.DeviceId) + QStringLiteral(" (") +
+         door.DoorName + QLatin1Char(')');
+}
+
 // One line of the error log for a command the controller did not carry out.
 void LogCommandFailure(const TSyncRow& door, const QString& command, const QString& record,
                        int result) {
-  WriteErrorLog(QStringLiteral("Sync failure: device ") + QString::number(door.DeviceId) +
-                QStringLiteral(" (") + door.DoorName + QStringLiteral("), ") + command +
-                QStringLiteral(" of ") + record + QStringLiteral(", result ") +
+  WriteErrorLog(QStringLiteral("Sync failure: ") + LoggedDoor(door) + QStringLiteral(", ") +
+                command + QStringLiteral(" of ") + record + QStringLiteral(", result ") +
                 QString::number(result));
 }
 
@@ -145,8 +150,7 @@ int TSyncRun::CollectionLoop(const TSyncRow& door) {
   int passes = 0;
   int result = 0;
   int attempt = 1;
-  const QString where = QStringLiteral("device ") + QString::number(door.DeviceId) +
-                        QStringLiteral(" (") + door.DoorName + QStringLiteral("), record ");
+  const QString where = LoggedDoor(door) + QStringLiteral(", record ");
   for (;;) {
     if (host.StopRequested() && host.Ask(_("Collecting record. Do you stop collecting?"))) {
       return 100;
@@ -303,9 +307,8 @@ bool TSyncRun::ParameterPhase(const TSyncRow& door, const TPhaseTexts& texts,
     }
   } catch (const std::exception& e) {
     allCarriedOut = false;
-    WriteErrorLog(QStringLiteral("Sync failure: device ") + QString::number(door.DeviceId) +
-                  QStringLiteral(" (") + door.DoorName + QStringLiteral("), ") + texts.setCommand +
-                  QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    WriteErrorLog(QStringLiteral("Sync failure: ") + LoggedDoor(door) + QStringLiteral(", ") +
+                  texts.setCommand + QStringLiteral(": ") + QString::fromUtf8(e.what()));
   }
   const bool ok = clearConfirmed && allCarriedOut;
   if (ok) {
