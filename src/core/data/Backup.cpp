@@ -216,6 +216,10 @@ QString TBackupEngine::CopyAll(const QString& fromFolder, const QStringList& fil
   const QDir from(fromFolder);
   const QDir to(toFolder);
   for (const QString& file : files) {
+    if (host.StopRequested()) {
+      stopped = true;
+      return _("Stopped.");
+    }
     host.Status(_("Copying %1").arg(Native(file)));
     to.mkpath(QFileInfo(file).path());
     const TCopyResult r = CopyDatabaseFile(from.filePath(file), to.filePath(file), progress, host);
