@@ -162,8 +162,11 @@ TCopyResult CopyDatabaseFile(const QString& source, const QString& target, TByte
       break;
     }
   }
-  if (rc != SQLITE_DONE && !stopped) targetSystemError = sqlite3_system_errno(to.db);
   const int finish = sqlite3_backup_finish(copy);
+  if (rc != SQLITE_DONE && !stopped) {
+    // The target's connection learns the system error when the copy is finished.
+    targetSystemError = sqlite3_system_errno(to.db);
+  }
   if (stopped) return {TCopyFault::Stopped, QString()};
   if (rc != SQLITE_DONE) {
     const int sourceSystemError = sqlite3_system_errno(from.db);
@@ -211,7 +214,7 @@ QStringList TBackupEngine::DatabaseFiles(const QString& folder) {
 }
 
 QString TBackupEngine::CopyAll(const QString& fromFolder, const QStringList& files,
-                               const QString& toFolder, bool& stopped) {
+                               const QString& toFolder, const QString& shownTarget, bool& stopped) {
   TByteProgress progress(host.Progress(), TotalSize(fromFolder, files));
   const QDir from(fromFolder);
   const QDir to(toFolder);
@@ -236,9 +239,9 @@ QString TBackupEngine::CopyAll(const QString& fromFolder, const QStringList& fil
       case TCopyFault::NoSpace:
         return _("There is not enough space in %1 (the disk is full or a file size limit was "
                  "reached).")
-            .arg(Native(toFolder));
+            .arg(Native(shownTarget));
       case TCopyFault::Target:
-        return _("Cannot write into %1: %2.").arg(Native(toFolder), r.detail);
+        return _("Cannot write into %1: %2.").arg(Native(shownTarget), r.detail);
     }
     progress.FileDone(QFileInfo(from.filePath(file)).size());
   }
@@ -274,7 +277,8 @@ TBackupOutcome TBackupEngine::Backup(const QString& installFolder, const QString
                   nothingKept;
     return out;
   }
-  const QString problem = CopyAll(installFolder, files, partial, out.Stopped);
+  const QString problem =
+      CopyAll(installFolder, files, partial, target.absolutePath(), out.Stopped);
   if (problem.isEmpty() && !target.rename(partialName, finalName)) {
     out.Message =
         _("Cannot write into %1: %2.")
@@ -336,7 +340,8 @@ TBackupOutcome TBackupEngine::Restore(const QString& backupFolder, const QString
     return out;
   }
   QDir staging(install.filePath(stagingName));
-  const QString problem = CopyAll(backupFolder, files, staging.absolutePath(), out.Stopped);
+  const QString problem =
+      CopyAll(backupFolder, files, staging.absolutePath(), install.absolutePath(), out.Stopped);
   if (!problem.isEmpty()) {
     staging.removeRecursively();
     out.Message = problem + nothingChanged;

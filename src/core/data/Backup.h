@@ -57,9 +57,10 @@ class TBackupEngine {
   static QString BackupPrefix();
 
  private:
-  // Copies and checks each file; empty when all went well, else the message.
+  // Copies and checks each file; empty when all went well, else the message (which names
+  // `shownTarget` as the place written to).
   QString CopyAll(const QString& fromFolder, const QStringList& files, const QString& toFolder,
-                  bool& stopped);
+                  const QString& shownTarget, bool& stopped);
 
   IBackupHost& host;
 };
