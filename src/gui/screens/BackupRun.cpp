@@ -13,7 +13,7 @@ class TBackupDialogHost : public IBackupHost, public IProgress {
   explicit TBackupDialogHost(QWidget* parent) : dialog(parent) {
     dialog.setObjectName(QStringLiteral("dlgBackup"));
     dialog.setWindowTitle(_("Backup"));
-    dialog.setCancelButtonText(_("Cancel"));
+    dialog.setCancelButtonText(_("&Cancel"));
     dialog.setWindowModality(Qt::WindowModal);
     dialog.setMinimumDuration(0);
     dialog.setMinimumWidth(420);
