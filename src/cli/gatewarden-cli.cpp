@@ -12,6 +12,7 @@
 #include <unistd.h>
 #endif
 
+#include "base/DataFolder.h"
 #include "base/SingleInstance.h"
 #include "base/Translation.h"
 #include "base/u_Function.h"
@@ -417,6 +418,8 @@ int RunSearch(const TSearchCommand& command) {
 // Enters the installation folder and reads the language. Empty when that worked, else what
 // is wrong. A restore needs no database (it may bring the deleted one back).
 QString OpenInstallation(bool needsDatabase) {
+  const QString dataFolderProblem = PrepareDataFolder();
+  if (!dataFolderProblem.isEmpty()) return dataFolderProblem;
   AppPath = GetAppPath();
   gw::SetCatalogueFolder(AppPath + QStringLiteral("locale"));
   if (!QDir::setCurrent(AppPath)) return _("Cannot enter the installation folder %1.").arg(AppPath);

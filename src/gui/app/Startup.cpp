@@ -8,6 +8,7 @@
 #include "app/MainFrm.h"
 #include "app/Pictures.h"
 #include "app/Skin.h"
+#include "base/DataFolder.h"
 #include "base/Translation.h"
 #include "base/u_Function.h"
 #include "data/DataFolderLock.h"
@@ -31,6 +32,12 @@ TStartup::~TStartup() = default;
 bool TStartup::Run() {
   // Form translation touches captions only, so data properties (field names, status texts)
   // need no exclusion list.
+  const QString dataFolderProblem = PrepareDataFolder();
+  if (!dataFolderProblem.isEmpty()) {
+    HintBox(dataFolderProblem);
+    exitCode = 1;
+    return false;
+  }
   // Relative file names (the database, the month files) resolve in the installation folder.
   QDir::setCurrent(GetAppPath());
   gw::SetCatalogueFolder(GetAppPath() + QStringLiteral("locale"));
