@@ -76,6 +76,9 @@ TframTool::TframTool(QWidget* parent) : QFrame(parent) {
   connect(sbPassword, &QToolButton::clicked, this, &TframTool::sbPasswordClick);
   connect(btn_about, &QToolButton::clicked, this, &TframTool::btn_aboutClick);
   connect(btn_backup, &QToolButton::clicked, this, &TframTool::btn_backupClick);
+  // Tab order as the column shows the buttons.
+  setTabOrder(btn_report, btn_backup);
+  setTabOrder(btn_backup, btn_config);
 }
 
 void TframTool::Retranslate() {

@@ -18,6 +18,9 @@ TEST_F(BackupWindow, TheToolsPageBacksUpAndSaysWhereTheBackupIs) {
   auto* button = page.findChild<QToolButton*>("btn_backup");
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->text(), "Backup");
+  // Reached by Tab where the column shows it.
+  EXPECT_EQ(page.btn_report->nextInFocusChain(), button);
+  EXPECT_EQ(button->nextInFocusChain(), page.btn_config);
 
   QTemporaryDir target;
   const TBackupOutcome outcome = RunBackupWithProgress(&page, target.path());
