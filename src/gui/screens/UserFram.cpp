@@ -74,9 +74,7 @@ class TUserTree : public QTreeWidget {
  protected:
   // Users of the search results stay where they are.
   void startDrag(Qt::DropActions actions) override {
-    QTreeWidgetItem* node = currentItem();
-    if (!IsUserNode(node) || NodeGroupId(node) == kSearchResultGroup) return;
-    QTreeWidget::startDrag(actions);
+    if (page->CanDrag(currentItem())) QTreeWidget::startDrag(actions);
   }
   void dragEnterEvent(QDragEnterEvent* event) override {
     if (event->source() == this)
@@ -555,6 +553,10 @@ void TframUser::MoveToGroupClick(int groupId) {
     if (AddUserNode(tvUser, groupId, user)) UpdateGroupCount(tvUser);
   } catch (const std::exception&) {
   }
+}
+
+bool TframUser::CanDrag(const QTreeWidgetItem* node) const {
+  return IsUserNode(node) && NodeGroupId(node) != kSearchResultGroup;
 }
 
 void TframUser::DropUserOn(QTreeWidgetItem* target) {

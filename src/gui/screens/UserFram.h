@@ -70,6 +70,8 @@ class TframUser : public QFrame {
   void PreparepmUserGrp();
   // Rebuilds the copy and move submenus: each group, then "Ungrouped Users".
   void pmUserPopup();
+  // Only users can be dragged, and not out of the search results.
+  bool CanDrag(const QTreeWidgetItem* node) const;
   // Moves the user of LastUserNode into the group of `target` (a group or user node).
   void DropUserOn(QTreeWidgetItem* target);
 
