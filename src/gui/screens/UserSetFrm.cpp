@@ -328,8 +328,8 @@ void TfrmUserSet::ShowWizardPage(int n) {
   pnlInfo0->setVisible(shown == 0);
   pnlCard->setVisible(shown == 1);
   pnlAuthorize->setVisible(shown == 2);
-  static const char* const hints[] = {"Basic Information", "Card Information",
-                                      "Authorization Information"};
+  const QString hints[] = {N_("Basic Information"), N_("Card Information"),
+                           N_("Authorization Information")};
   lblHint->setText(_(hints[shown]));
   btnPrevious->setEnabled(shown > 0);
   btnNext->setEnabled(shown < 2);
