@@ -84,21 +84,22 @@ TfrmAuthorization::TfrmAuthorization(QWidget* parent) : TfrmBaseEdit(parent) {
     return row;
   };
   grid->addLayout(head(Label1, chkAllUser), 0, 0);
-  grid->addWidget(tvUser, 1, 0, 3, 1);
+  grid->addWidget(tvUser, 1, 0, 2, 1);
   grid->addLayout(head(Label3, chkAllDoor), 0, 1);
-  grid->addWidget(tvDoor, 1, 1, 3, 1);
+  grid->addWidget(tvDoor, 1, 1, 2, 1);
   auto* buttons = new QVBoxLayout;
   buttons->addStretch();
   buttons->addWidget(btnAdd);
   buttons->addWidget(btnDel);
   buttons->addStretch();
-  grid->addLayout(buttons, 1, 2, 3, 1);
+  grid->addLayout(buttons, 1, 2, 2, 1);
   auto* groupRow = new QHBoxLayout;
   groupRow->addWidget(Label2);
   groupRow->addWidget(cmbControl, 1);
   grid->addLayout(groupRow, 0, 3);
   grid->addWidget(Label4, 1, 3);
-  grid->addWidget(lvBeforehand, 2, 3, 2, 1);
+  grid->addWidget(lvBeforehand, 2, 3);
+  grid->setRowStretch(2, 1);
   for (int c : {0, 1, 3}) grid->setColumnStretch(c, 1);
 
   connect(btnAdd, &QToolButton::clicked, this, &TfrmAuthorization::btnAddClick);

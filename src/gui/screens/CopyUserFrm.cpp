@@ -25,6 +25,7 @@ TfrmCopyUser::TfrmCopyUser(const TUserInfo& source, int targetGroupId, QWidget* 
     : TfrmBaseEdit(parent), SourceUser(source), TargetGroupId(targetGroupId) {
   setObjectName(QStringLiteral("frmCopyUser"));
   setWindowTitle(N_("Copy User"));
+  lblHint->setText(N_("Copy User"));
   auto* grid = new QGridLayout(pnlInfo);
   grid->setContentsMargins(40, 20, 40, 12);
   auto addRow = [&](int row, const QString& caption, const char* labelName, const char* editName,

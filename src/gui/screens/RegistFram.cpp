@@ -106,6 +106,7 @@ QToolButton* ArrowButton(Qt::ArrowType arrow, const char* name, QWidget* parent)
   button->setArrowType(arrow);
   button->setAutoRaise(true);
   button->setAccessibleName(QLatin1String(name));
+  button->setMinimumSize(28, 28);
   return button;
 }
 
@@ -147,19 +148,20 @@ TframRegist::TframRegist(QWidget* parent) : QFrame(parent) {
   doorHead->addStretch();
   doorHead->addWidget(chkAllDoor);
   grid->addLayout(doorHead, 0, 0);
-  grid->addWidget(tvDoor, 1, 0, 4, 1);
+  grid->addWidget(tvDoor, 1, 0, 2, 1);
   auto* buttons = new QVBoxLayout;
   buttons->addStretch();
   buttons->addWidget(btnAdd);
   buttons->addWidget(btnDel);
   buttons->addStretch();
-  grid->addLayout(buttons, 1, 1, 4, 1);
+  grid->addLayout(buttons, 1, 1, 2, 1);
   auto* groupRow = new QHBoxLayout;
   groupRow->addWidget(Label2);
   groupRow->addWidget(cmbControl, 1);
   grid->addLayout(groupRow, 0, 2);
   grid->addWidget(Label4, 1, 2);
-  grid->addWidget(lvBeforehand, 2, 2, 3, 1);
+  grid->addWidget(lvBeforehand, 2, 2);
+  grid->setRowStretch(2, 1);
   grid->setColumnStretch(0, 1);
   grid->setColumnStretch(2, 1);
 

@@ -167,6 +167,7 @@ TfrmUserSet::TfrmUserSet(TframUser* page, QWidget* parent) : TfrmBaseEdit(parent
   cardLine->addWidget(btnEditSelCard);
   cardLine->addWidget(btnEditClear);
   grid->addWidget(pnlCandInfo, row, 0, 1, 2);
+  grid->setRowStretch(row + 1, 1);  // the rows stay together at the top
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(3, 1);
   pages->addWidget(pnlInfo0);
