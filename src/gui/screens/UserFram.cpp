@@ -5,6 +5,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -211,6 +212,8 @@ TframUser::TframUser(QWidget* parent) : QFrame(parent) {
 // ---- tree -----------------------------------------------------------------------------------
 
 void TframUser::LoadTree(QLineEdit* search) {
+  const bool updates = tvUser->updatesEnabled();
+  tvUser->setUpdatesEnabled(false);
   tvUser->clear();
   LastUserNode = nullptr;
   const QString text = search ? search->text().trimmed() : QString();
@@ -221,10 +224,15 @@ void TframUser::LoadTree(QLineEdit* search) {
       groups.emplace_back(TUserGrp{kSearchResultGroup, _("Found result:")},
                           users.SearchUsers(text));
     } else {
+      // One read of all users, shared out to their groups, instead of a query per group.
       for (const TUserGrp& group : TUGroupOperater().GetGroups())
-        groups.emplace_back(group, users.GetUsersOfGroup(group.UGrpId));
-      const TUserGrp ungrouped = UngroupedUserGroup();
-      groups.emplace_back(ungrouped, users.GetUsersOfGroup(ungrouped.UGrpId));
+        groups.emplace_back(group, std::vector<TUserInfo>());
+      groups.emplace_back(UngroupedUserGroup(), std::vector<TUserInfo>());
+      QHash<int, std::vector<TUserInfo>*> byGroup;
+      for (auto& [group, members] : groups) byGroup.insert(group.UGrpId, &members);
+      for (TUserInfo& user : users.GetUsers()) {
+        if (auto* members = byGroup.value(user.UGrpId)) members->push_back(std::move(user));
+      }
     }
     const QIcon groupIcon = NodeIcon(tvUser, 0, 0);
     const QIcon userIcon = NodeIcon(tvUser, 1, 2);
@@ -255,6 +263,7 @@ void TframUser::LoadTree(QLineEdit* search) {
   } catch (const std::exception&) {
     HintBox(_("Load user information error."));
   }
+  tvUser->setUpdatesEnabled(updates);
 }
 
 void TframUser::WriteSearchSuppressed(const QString& text) {
@@ -265,9 +274,7 @@ void TframUser::WriteSearchSuppressed(const QString& text) {
 
 void TframUser::ReloadTree() {
   WriteSearchSuppressed(QString());
-  tvUser->setUpdatesEnabled(false);
   LoadTree(edtSearch);
-  tvUser->setUpdatesEnabled(true);
   WriteSearchSuppressed(_("Search ..."));
   edtSearch->setCursorPosition(0);
 }
