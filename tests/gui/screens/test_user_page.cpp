@@ -3,14 +3,19 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 
 #include "UserScreensFixture.h"
 #include "screens/CopyUserFrm.h"
 #include "screens/EditUseGrpFrm.h"
 #include "screens/UserGrpSetFrm.h"
+#include "screens/UserSetFrm.h"
 
 class UserPage : public UserScreens {
  protected:
@@ -286,4 +291,41 @@ TEST_F(UserPage, CopyChecksNameAndCard) {
             QStringList({"Please input user name.", "This card has already existed."}));
   EXPECT_EQ(dialog.edtUCard->text(), "00004711");
   EXPECT_EQ(Count("UserInfo"), 4);
+}
+
+// ---- wiring of the menus, keys and search box ---------------------------------------------------
+
+TEST_F(UserPage, F2OpensTheRenameDialogFilledFromTheSelectedGroup) {
+  Select(page, "Guests");
+  OnNextDialog<TfrmUserGrpSet>([](TfrmUserGrpSet* dialog) {
+    EXPECT_EQ(dialog->btnOK->property("Tag").toInt(), 1);
+    EXPECT_EQ(dialog->GroupId, 2);
+    EXPECT_EQ(dialog->edtUGrpName->text(), "Guests");
+    EXPECT_EQ(dialog->lblHint->text(), "Modify user group information");
+    dialog->edtUGrpName->setText("Visitors");
+    dialog->btnOKClick();
+  });
+  QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+  QApplication::sendEvent(page.tvUser, &f2);
+  EXPECT_EQ(Scalar("select UGrpName from UserGrp where UGrpId=2"), "Visitors");
+}
+
+TEST_F(UserPage, NewUserOnASearchResultProposesUngroupedUsers) {
+  page.edtSearch->setText("9008");
+  Select(page, "(9008)");
+  OnNextDialog<TfrmUserSet>([](TfrmUserSet* dialog) {
+    EXPECT_EQ(dialog->cmbUGrp->currentData().toInt(), 0);
+    EXPECT_EQ(dialog->edtUID->text(), "9009");
+  });
+  page.pmmNewUserClick();
+}
+
+TEST_F(UserPage, TheSearchPromptGivesWayWhileTheBoxHasTheFocus) {
+  QFocusEvent in(QEvent::FocusIn);
+  QApplication::sendEvent(page.edtSearch, &in);
+  EXPECT_EQ(page.edtSearch->text(), "");
+  EXPECT_EQ(page.tvUser->topLevelItemCount(), 3);  // the prompt leaving reloads nothing
+  QFocusEvent out(QEvent::FocusOut);
+  QApplication::sendEvent(page.edtSearch, &out);
+  EXPECT_EQ(page.edtSearch->text(), "Search ...");
 }
