@@ -235,7 +235,10 @@ TfrmUserSet::TfrmUserSet(TframUser* page, QWidget* parent) : TfrmBaseEdit(parent
   });
 
   FormCreate();
-  SetClientSize(640, 440);
+  // One page shows at a time: the size follows the largest page, not all three stacked.
+  pnlCard->hide();
+  pnlAuthorize->hide();
+  SetClientSize(640, 460);
   edtUCard->setReadOnly(true);
   try {
     std::vector<TUserGrp> groups = TUGroupOperater().GetGroups();
