@@ -62,8 +62,8 @@ TfrmAuthorization::TfrmAuthorization(QWidget* parent) : TfrmBaseEdit(parent) {
   cmbControl = new QComboBox(pnlInfo);
   cmbControl->setObjectName(QStringLiteral("cmbControl"));
   Label2 = Caption(N_("Control Parameter"), "Label2", cmbControl, pnlInfo);
-  btnAdd = ArrowButton(Qt::RightArrow, "btnAdd", pnlInfo);
-  btnDel = ArrowButton(Qt::LeftArrow, "btnDel", pnlInfo);
+  btnAdd = ArrowButton(Qt::RightArrow, "btnAdd", QStringLiteral("Add to the list"), pnlInfo);
+  btnDel = ArrowButton(Qt::LeftArrow, "btnDel", QStringLiteral("Remove from the list"), pnlInfo);
   lvBeforehand = new TBeforehandList(pnlInfo);
   lvBeforehand->setColumnWidth(0, 80);
   lvBeforehand->setColumnWidth(1, 80);
@@ -131,8 +131,7 @@ void TfrmAuthorization::LoadUserTree() {
       for (const TUserInfo& user : users.GetUsersOfGroup(group.UGrpId)) {
         auto* node = new QTreeWidgetItem(
             groupNode, {user.UName + QStringLiteral(" (") + user.UID + QStringLiteral(")")});
-        node->setData(0, NodeDataRole, user.UKey);
-        node->setData(0, UserIdRole, user.UName);
+        node->setData(0, NodeDataRole, QVariant::fromValue(user));
       }
     }
   } catch (const std::exception&) {
@@ -170,13 +169,13 @@ void TfrmAuthorization::btnAddClick() {
   try {
     TRegUserOperater regs;
     TTransactionGuard reading;  // one read transaction instead of one per lookup
-    for (QTreeWidgetItem* user : users) {
+    for (QTreeWidgetItem* userNode : users) {
+      const auto user = userNode->data(0, NodeDataRole).value<TUserInfo>();
       for (QTreeWidgetItem* door : doors) {
         pb_pro->setValue(pb_pro->value() + 1);
-        lvBeforehand->AddPending(regs, user->data(0, NodeDataRole).toInt(),
-                                 user->data(0, UserIdRole).toString(),
-                                 door->data(0, NodeDataRole).toInt(), door->text(0),
-                                 cmbControl->currentData().toInt(), cmbControl->currentText());
+        lvBeforehand->AddPending(regs, user.UKey, user.UName, door->data(0, NodeDataRole).toInt(),
+                                 door->text(0), cmbControl->currentData().toInt(),
+                                 cmbControl->currentText());
       }
     }
     reading.Commit();

@@ -100,12 +100,13 @@ void LoadControlGroups(QComboBox* box) {
   }
 }
 
-QToolButton* ArrowButton(Qt::ArrowType arrow, const char* name, QWidget* parent) {
+QToolButton* ArrowButton(Qt::ArrowType arrow, const char* name, const QString& accessibleName,
+                         QWidget* parent) {
   auto* button = new QToolButton(parent);
   button->setObjectName(QLatin1String(name));
   button->setArrowType(arrow);
   button->setAutoRaise(true);
-  button->setAccessibleName(QLatin1String(name));
+  button->setAccessibleName(accessibleName);
   button->setMinimumSize(28, 28);
   return button;
 }
@@ -132,8 +133,8 @@ TframRegist::TframRegist(QWidget* parent) : QFrame(parent) {
   cmbControl = new QComboBox(this);
   cmbControl->setObjectName(QStringLiteral("cmbControl"));
   Label2->setBuddy(cmbControl);
-  btnAdd = ArrowButton(Qt::RightArrow, "btnAdd", this);
-  btnDel = ArrowButton(Qt::LeftArrow, "btnDel", this);
+  btnAdd = ArrowButton(Qt::RightArrow, "btnAdd", QStringLiteral("Add to the list"), this);
+  btnDel = ArrowButton(Qt::LeftArrow, "btnDel", QStringLiteral("Remove from the list"), this);
   Label4 = new QLabel(N_("Beforehand Operation List"), this);
   Label4->setObjectName(QStringLiteral("Label4"));
   lvBeforehand = new TBeforehandList(this);

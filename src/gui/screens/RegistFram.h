@@ -46,8 +46,9 @@ class TBeforehandList : public QTreeWidget {
 // Fills the box with every control group (name, id as item data) and selects the first.
 // Errors: "Load control parameter error.".
 void LoadControlGroups(QComboBox* box);
-// A flat arrow button of the pending list.
-QToolButton* ArrowButton(Qt::ArrowType arrow, const char* name, QWidget* parent);
+// A flat arrow button of the pending list; `accessibleName` says what it does.
+QToolButton* ArrowButton(Qt::ArrowType arrow, const char* name, const QString& accessibleName,
+                         QWidget* parent);
 
 class TframRegist : public QFrame {
   Q_OBJECT
