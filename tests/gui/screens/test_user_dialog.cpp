@@ -11,7 +11,9 @@
 #include <QTextEdit>
 
 #include "UserScreensFixture.h"
+#include "app/u_FunctionWidgets.h"
 #include "screens/RegistFram.h"
+#include "screens/SelCardFrm.h"
 #include "screens/UserSetFrm.h"
 
 class UserDialog : public UserScreens {
@@ -224,4 +226,37 @@ TEST_F(UserDialog, ModifyChangingTheUidQueuesTheOldEntries) {
   dialog.btnOKClick();
   EXPECT_EQ(Queue(), QStringList({"0012|00120012|3", "0012|00120012|4"}));
   EXPECT_EQ(page.tvUser->currentItem()->text(0), "First0012 Last (0077)");
+}
+
+TEST_F(UserDialog, DefineStoresTheCaptionOfTheFreeField) {
+  TfrmUserSet dialog(&page);
+  dialog.OpenForAdd(0);
+  dialog.edtUFName->setText("Ann");
+  OnNextDialog<TInputTextDialog>([](TInputTextDialog* input) {
+    EXPECT_EQ(input->lblPrompt->text(), "User-define 2");
+    input->edtValue->setText("Badge colour");
+    input->btnOK->click();
+  });
+  dialog.sbUserDefine2Click();
+  EXPECT_EQ(dialog.lblUserDefine2->text(), "Badge colour");
+  EXPECT_EQ(Scalar("select value from PublicInfo where id=14"), "Badge colour");
+  EXPECT_EQ(dialog.edtUFName->text(), "Ann");  // coming back keeps what was typed
+}
+
+TEST_F(UserDialog, CardChooserListsTheWaitingCardsNewestFirstAndFlipsOnTheTimeColumn) {
+  TCardOperater().AddWaitingCardAt("11111111", QDateTime(QDate(2024, 1, 1), QTime(8, 0)));
+  TCardOperater().AddWaitingCardAt("22222222", QDateTime(QDate(2024, 2, 1), QTime(8, 0)));
+  TfrmSelCard chooser;
+  auto first = [&] { return chooser.lvWaitingCard->topLevelItem(0)->text(0); };
+  EXPECT_EQ(first(), "22222222");
+  chooser.lvWaitingCardColumnClick(1);
+  EXPECT_EQ(first(), "11111111");
+  chooser.lvWaitingCard->clearSelection();
+  chooser.btnOKClick();  // nothing chosen: stays open
+  EXPECT_NE(chooser.result(), QDialog::Accepted);
+  chooser.lvWaitingCard->topLevelItem(1)->setSelected(true);
+  chooser.lvWaitingCard->setCurrentItem(chooser.lvWaitingCard->topLevelItem(1));
+  chooser.btnOKClick();
+  EXPECT_EQ(chooser.result(), QDialog::Accepted);
+  EXPECT_EQ(chooser.SelectedCard, "22222222");
 }
