@@ -212,6 +212,12 @@ void TRegUserOperater::QueueCardDeletes(int userKey) {
   }
 }
 
+void TRegUserOperater::QueueUserEntries(int userKey) {
+  for (const TRegUser& reg : GetUserRegsDetailed(userKey)) {
+    if (!reg.UID.isEmpty()) AddWaitingDelete(reg.UID, EntryCard(reg.UCard, reg.UID), reg.DeviceId);
+  }
+}
+
 bool TRegUserOperater::RemoveAuthorization(const std::vector<TRegUser>& regs) {
   if (!HintYesNo(_("Are you sure delete?"))) return false;
   try {

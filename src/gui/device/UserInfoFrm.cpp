@@ -21,6 +21,7 @@
 #include "device/DeviceFrm.h"
 #include "device/ListColumns.h"
 #include "model/bll_RegUser.h"
+#include "screens/RegistFrm.h"
 
 namespace {
 
@@ -171,11 +172,6 @@ void TfrmUserInfo::CloseCurrent() {
   if (currentCard) currentCard->close();
 }
 
-TfrmUserInfo::AddAuthorizationDialog& TfrmUserInfo::AddAuthorization() {
-  static AddAuthorizationDialog dialog;
-  return dialog;
-}
-
 TfrmUserInfo* TfrmUserInfo::OpenFor(const TUserInfo& user, QWidget* focusBack) {
   TWaitCursor wait;
   try {
@@ -287,11 +283,12 @@ void TfrmUserInfo::sbCheckClick() {
 }
 
 void TfrmUserInfo::btnAddClick() {
-  const AddAuthorizationDialog& dialog = AddAuthorization();
-  if (!dialog) return;
-  const QString hint =
-      lblTxtUName->text() + QStringLiteral("(") + lblTxtUID->text() + QStringLiteral(")");
-  if (dialog(this, userKey.toInt(), lblTxtUName->text(), hint)) FormShow();
+  TUserInfo user;
+  user.UKey = userKey.toInt();
+  user.UName = lblTxtUName->text();
+  user.UID = lblTxtUID->text();
+  TfrmRegist dialog(user, this);
+  if (dialog.exec() == QDialog::Accepted) FormShow();
 }
 
 void TfrmUserInfo::btnDeleteClick() {

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QPointer>
-#include <functional>
 
 #include "app/ShowBaseFrm.h"
 #include "base/u_Progress.h"
@@ -41,12 +40,6 @@ class TfrmUserInfo : public TfrmShowBase,
   static TfrmUserInfo* Current();
   // Closes the card shown now, if any (a double click on a node that is no user).
   static void CloseCurrent();
-
-  // Opens the single-user authorisation dialog for the user: true when it ended with OK.
-  // Set by whoever provides that dialog (the user page); tests set their own.
-  using AddAuthorizationDialog = std::function<bool(QWidget* parent, int userKey,
-                                                    const QString& userName, const QString& hint)>;
-  static AddAuthorizationDialog& AddAuthorization();
 
   QToolButton* SpeedButton1;  // the close button
   QLabel* Label2;

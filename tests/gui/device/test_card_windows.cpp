@@ -15,6 +15,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <QComboBox>
+#include <QTreeWidgetItemIterator>
+#include "app/u_FunctionWidgets.h"
 #include "comm/u_MjComm.h"
 #include "core/device/CardFixture.h"
 #include "core/device/SyncFixture.h"
@@ -22,6 +25,9 @@
 #include "device/IssueCardFrm.h"
 #include "device/UserInfoFrm.h"
 #include "model/bll_User.h"
+#include "screens/RegistFram.h"
+#include "screens/RegistFrm.h"
+#include "screens/UserFram.h"
 
 namespace {
 
@@ -254,10 +260,6 @@ class UserCardWindow : public CardFixture {
     controller->SetUser({"01", "01FFFFFF", "FFFFFF", "12345678", "0042"});
     back->SetUser({"01", "02FFFFFF", "FFFFFF", "12345678", "0042"});
   }
-  void TearDown() override {
-    TfrmUserInfo::AddAuthorization() = nullptr;
-    CardFixture::TearDown();
-  }
   std::unique_ptr<TfrmUserInfo> Open() {
     auto card = std::make_unique<TfrmUserInfo>();
     card->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -305,26 +307,32 @@ TEST_F(UserCardWindow, CheckAsksTheTickedDoorsAndMarksAgreement) {
 }
 
 TEST_F(UserCardWindow, AddShowsTheNewRowsOnlyAfterOk) {
-  auto card = Open();
-  int opened = 0;
-  bool ok = false;
   AddDoor(3, 3, "Side door");
-  TfrmUserInfo::AddAuthorization() = [&](QWidget*, int userKey, const QString& name,
-                                         const QString& hint) {
-    ++opened;
-    EXPECT_EQ(userKey, user.UKey);
-    EXPECT_EQ(name, "Eve Doe");
-    EXPECT_EQ(hint, "Eve Doe(0042)");
-    Authorise(user.UKey, 3, 2);  // also on Cancel: the list must not be read anew then
-    return ok;
+  auto card = Open();
+  // Works the authorisation dialog once it is up: "Side door" under "Night", then OK or Cancel.
+  auto authorise = [&](bool ok) {
+    QTimer::singleShot(0, [ok] {
+      auto* dialog = qobject_cast<TfrmRegist*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_EQ(dialog->lblHint->text(), "Eve Doe(0042)");
+      TframRegist* frame = dialog->framRegist1;
+      for (QTreeWidgetItemIterator it(frame->tvDoor); *it; ++it)
+        if ((*it)->text(0) == "Side door") SetNodeChecked(*it, true);
+      frame->cmbControl->setCurrentIndex(frame->cmbControl->findText("Night"));
+      frame->btnAddClick();
+      if (ok)
+        dialog->btnOKClick();
+      else
+        dialog->btnCancelClick();
+    });
+    card->btnAddClick();
   };
-  card->btnAddClick();  // Cancel: the list stays as it was
-  EXPECT_EQ(card->lvAuthority->topLevelItemCount(), 2);
-  ok = true;
-  card->btnAddClick();
-  EXPECT_EQ(opened, 2);
-  EXPECT_EQ(Texts(card->lvAuthority, 0), QStringList({"Front door [Staff]", "Back door [Staff]",
-                                                      "Side door [Night]", "Side door [Night]"}));
+  authorise(false);
+  EXPECT_EQ(Texts(card->lvAuthority, 0), QStringList({"Front door [Staff]", "Back door [Staff]"}));
+  authorise(true);
+  EXPECT_EQ(Texts(card->lvAuthority, 0),
+            QStringList({"Front door [Staff]", "Back door [Staff]", "Side door [Night]"}));
+  EXPECT_TRUE(messages.all.isEmpty()) << messages.all.join("\n").toStdString();
 }
 
 TEST_F(UserCardWindow, DeleteRemovesTheTickedAuthorisationsAndQueuesTheirEntries) {
@@ -396,6 +404,44 @@ TEST_F(UserCardWindow, StandsBesideTheMainWindow) {
   main.setGeometry(100, 100, 700, 500);
   card->PlaceBeside(&main);
   EXPECT_EQ(card->pos().x(), main.frameGeometry().left() + main.frameGeometry().width());
+}
+
+// The user page opens both windows: "IssueCard" (then the tree is read anew after OK only),
+// a double click on a user (the card), on a group (closes the card).
+TEST_F(IssueCardWindow, TheUserPageOpensBothWindows) {
+  TframUser page;
+  page.ReloadTree();
+  auto anyUser = [&](const QString& uid) {
+    return !page.tvUser->findItems("(" + uid + ")", Qt::MatchEndsWith | Qt::MatchRecursive)
+                .isEmpty();
+  };
+  auto issue = [&](bool ok) {
+    QTimer::singleShot(0, [ok] {
+      auto* dialog = qobject_cast<TfrmIssueCard*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      dialog->btnAddClick();  // Ann gets 00000200
+      if (ok)
+        dialog->btnOKClick();
+      else
+        dialog->btnCancelClick();
+    });
+    page.tlbbIssueCardClick();
+  };
+  Exec(QString("delete from UserInfo where UKey=%1").arg(dan));  // the tree does not know yet
+  issue(false);
+  EXPECT_TRUE(anyUser("0004"));
+  EXPECT_EQ(CardOf(ann), "");
+  issue(true);
+  EXPECT_EQ(CardOf(ann), "00000200");
+  EXPECT_FALSE(anyUser("0004"));  // read anew
+
+  page.tvUserDblClick(UserNode(page.tvUser, "Bob Doe (0002)"));
+  TfrmUserInfo* card = TfrmUserInfo::Current();
+  ASSERT_NE(card, nullptr);
+  EXPECT_TRUE(card->isVisible());
+  EXPECT_EQ(card->lblTxtUID->text(), "0002");
+  page.tvUserDblClick(page.tvUser->topLevelItem(0));
+  EXPECT_FALSE(TfrmUserInfo::Current() && TfrmUserInfo::Current()->isVisible());
 }
 
 }  // namespace
