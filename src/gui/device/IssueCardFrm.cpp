@@ -36,16 +36,6 @@
 
 namespace {
 
-// The selection stays visible while the list has no focus.
-void KeepSelectionVisible(QAbstractItemView* view) {
-  QPalette palette = view->palette();
-  palette.setColor(QPalette::Inactive, QPalette::Highlight,
-                   palette.color(QPalette::Active, QPalette::Highlight));
-  palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                   palette.color(QPalette::Active, QPalette::HighlightedText));
-  view->setPalette(palette);
-}
-
 QToolButton* ArrowButton(Qt::ArrowType arrow, const char* name, const QString& caption,
                          QWidget* parent) {
   auto* button = new QToolButton(parent);

@@ -115,11 +115,8 @@ TfrmUserInfo::TfrmUserInfo(QWidget* parent) : TfrmShowBase(parent) {
   lvAuthority->header()->setStretchLastSection(true);
   QPalette blue = lvAuthority->palette();
   blue.setColor(QPalette::Base, QColor(193, 217, 229));
-  blue.setColor(QPalette::Inactive, QPalette::Highlight,
-                blue.color(QPalette::Active, QPalette::Highlight));
-  blue.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                blue.color(QPalette::Active, QPalette::HighlightedText));
   lvAuthority->setPalette(blue);
+  KeepSelectionVisible(lvAuthority);
   User->setBuddy(lvAuthority);
   body->addWidget(lvAuthority, 1);
 
