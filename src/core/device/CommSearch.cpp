@@ -107,12 +107,9 @@ bool SearchPageFromName(const QString& name, TSearchPage& page) {
 }
 
 TSearchResult TCommSearchEngine::Prepare(int deviceId) {
-  if (!IsPortOpen(CurrentComPort)) {
-    OpenPort(CurrentComPort);
-    if (!IsPortOpen(CurrentComPort)) {
-      HintBox(_("The current serial port can not be opened."));
-      return TSearchResult::PortNotOpen;
-    }
+  if (!EnsurePortOpen(CurrentComPort)) {
+    HintBox(_("The current serial port can not be opened."));
+    return TSearchResult::PortNotOpen;
   }
   if (MjTestOnline(CurrentComPort, deviceId) != 0) {
     HintBox(_("The current door is off-line."));
