@@ -527,7 +527,11 @@ void TfrmDoorInfo::btnOKClick() {
   }
   TDoor door = AssembleDoor();
   door.DGrpId = cmb_DoorGroup->currentIndex() < 0 ? 0 : cmb_DoorGroup->currentData().toInt();
+  // A failed save is undone inside the wizard's transaction, so that the wizard stays usable
+  // (a half-written door would make every later try fail) and Cancel still drops everything.
+  const bool inWizardTransaction = InTrans();
   try {
+    if (inWizardTransaction) ExecSQL(QStringLiteral("savepoint door_save"));
     TToolOp settings;
     settings.SaveKeyDefaults(door.KeyActive, door.KeySensitive);
     settings.SaveOpenPasswordDefaults(door.NeedPass1, door.NeedPass2);
@@ -538,6 +542,11 @@ void TfrmDoorInfo::btnOKClick() {
       store.UpdateDoor(door);
     store.CommitTrans();
   } catch (const std::exception&) {
+    try {
+      if (inWizardTransaction && InTrans()) ExecSQL(QStringLiteral("rollback to door_save"));
+    } catch (const std::exception&) {
+      // The wizard's transaction is still rolled back when it closes.
+    }
     HintBox(_("operation fail."));
     return;
   }

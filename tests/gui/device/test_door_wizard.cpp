@@ -106,6 +106,39 @@ TEST_F(DoorWizard, CancellingANewDoorLeavesNoRowsAndDefaultsAreWrittenOnce) {
   EXPECT_FALSE(InTrans());
 }
 
+TEST_F(DoorWizard, AFailedSaveKeepsTheWizardOpenAndCancelStillDropsEverything) {
+  RefuseOn("insert", "Door");
+  for (const bool retry : {true, false}) {
+    messages.Clear();
+    TfrmDoorInfo w;
+    w.CreateMode(0);
+    w.show();
+    w.edt_dName->setText("Front");
+    ToLastPage(w);
+    w.btnOKClick();
+    EXPECT_EQ(messages.all, QStringList({"operation fail."}));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(InTrans());
+    EXPECT_EQ(PortRows(), 5);
+    if (retry) {
+      ExecSQL("drop trigger refuse_insert_Door");
+      w.btnOKClick();
+      EXPECT_EQ(w.result(), QDialog::Accepted);
+      EXPECT_EQ(Rows("select DName from Door"), QStringList({"Front"}));
+      EXPECT_EQ(Count("DoorInfo"), 1);
+      ExecSQL(
+          "delete from Door; delete from DoorInfo; delete from Inportinfo; "
+          "delete from Outportinfo; delete from PublicInfo where id in (11, 12)");
+      RefuseOn("insert", "Door");
+    } else {
+      w.btnCancelClick();
+    }
+  }
+  EXPECT_FALSE(InTrans());
+  EXPECT_EQ(Count("Door") + Count("DoorInfo") + PortRows(), 0);
+  EXPECT_EQ(Count("PublicInfo where id in (11, 12)"), 0);
+}
+
 TEST_F(DoorWizard, PageZeroRefusesBadOrTakenNumbersAndNames) {
   AddDoor(3, 5, "Back");
   struct Case {
