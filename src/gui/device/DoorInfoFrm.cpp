@@ -90,7 +90,8 @@ QTreeWidget* PortListView(const char* name, const QStringList& columns, QWidget*
   list->setUniformRowHeights(true);
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list->setHeaderLabels(columns);
-  list->header()->setDefaultSectionSize(90);
+  list->header()->setDefaultSectionSize(86);
+  list->header()->setStretchLastSection(true);
   return list;
 }
 
@@ -153,6 +154,7 @@ TfrmDoorInfo::TfrmDoorInfo(TframDoor* page, QWidget* parent) : TfrmDeviceBase(pa
   edtDeviceId = new QLineEdit(QStringLiteral("1"), tab_basic);
   edtDeviceId->setObjectName(QStringLiteral("edtDeviceId"));
   edtDeviceId->setMaxLength(3);
+  edtDeviceId->setFixedWidth(60);
   InstallNumericKeyFilter(edtDeviceId);
   basic->addWidget(Caption(N_("Device Number"), edtDeviceId, tab_basic), 3, 0);
   auto* deviceRow = new QHBoxLayout;
@@ -163,6 +165,7 @@ TfrmDoorInfo::TfrmDoorInfo(TframDoor* page, QWidget* parent) : TfrmDeviceBase(pa
   red.setColor(QPalette::WindowText, Qt::red);
   lblDeviceRange->setPalette(red);
   deviceRow->addWidget(lblDeviceRange);
+  deviceRow->addStretch(1);
   basic->addLayout(deviceRow, 3, 1);
   btnSetDeviceNo = Button(N_("Set  DeviceNo"), "btnSetDeviceNo", tab_basic);
   basic->addWidget(btnSetDeviceNo, 3, 2);

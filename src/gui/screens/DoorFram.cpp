@@ -130,7 +130,9 @@ TframDoor::TframDoor(QWidget* parent) : QFrame(parent) {
   connect(actSetDoor, &QAction::triggered, this, [this] { actSetDoorExecute(); });
   connect(actDelDoor, &QAction::triggered, this, [this] { actDelDoorExecute(); });
   connect(popDoor, &QMenu::aboutToShow, this, [this] { popDoorPopup(); });
-  connect(edtSearch, &QLineEdit::textChanged, this, [this] { edtSearchChange(); });
+  connect(edtSearch, &QLineEdit::textChanged, this, [this] {
+    if (!writingPrompt) edtSearchChange();
+  });
   edtSearch->installEventFilter(this);
   tvDoor->viewport()->installEventFilter(this);
   connect(tvDoor, &QTreeWidget::currentItemChanged, this, [this] { tvDoorChange(); });
@@ -223,12 +225,19 @@ void TframDoor::edtSearchChange() {
   }
 }
 
+// Taking the prompt away or putting it back changes no search: the tree stays as it is.
 void TframDoor::edtsearchEnter() {
-  if (edtSearch->text() == _("Search ...")) edtSearch->clear();
+  if (edtSearch->text() != _("Search ...")) return;
+  writingPrompt = true;
+  edtSearch->clear();
+  writingPrompt = false;
 }
 
 void TframDoor::edtsearchExit() {
-  if (edtSearch->text().trimmed().isEmpty()) edtSearch->setText(_("Search ..."));
+  if (!edtSearch->text().trimmed().isEmpty()) return;
+  writingPrompt = true;
+  edtSearch->setText(_("Search ..."));
+  writingPrompt = false;
 }
 
 QList<QTreeWidgetItem*> TframDoor::AllNodes() const {

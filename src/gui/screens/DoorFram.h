@@ -111,4 +111,5 @@ class TframDoor : public QFrame {
   int lastGroupId = -1;
   QTreeWidgetItem* lastDoorNode = nullptr;
   QPointer<TfrmShowDoor> showDoor;
+  bool writingPrompt = false;  // the page itself writes the search box's prompt
 };

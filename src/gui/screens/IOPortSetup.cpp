@@ -110,7 +110,7 @@ TfrmIOPortSetup::TfrmIOPortSetup(QWidget* parent) : TfrmBaseEdit(parent) {
   in->addWidget(cbx_enable, 2, 2);
   HighCB = new QComboBox(pnlInPort);
   HighCB->setObjectName(QStringLiteral("HighCB"));
-  HighCB->addItems({N_("Low"), N_("High")});
+  HighCB->addItems({_("Low"), _("High")});  // entries, not captions: translated here
   lblHigh = Caption(N_("Trigger Level"), HighCB, pnlInPort);
   in->addWidget(lblHigh, 3, 1);
   in->addWidget(HighCB, 3, 2);
