@@ -57,12 +57,6 @@ QDate CalendarDate(int year, int month, int day) {
   return date;
 }
 
-QString DelayText(int delay) {
-  if (delay == 0) return _("Close");
-  if (delay == 255) return _("Normal Open");
-  return QString::number(delay);
-}
-
 QString PortName(const QStringList& names, int port) {
   return names.value(port - 1);
 }
@@ -240,7 +234,7 @@ TSearchResult TCommSearchEngine::Read(TSearchPage page, int deviceId, ISearchRow
           const int result = MjGetOutPort(port, deviceId, portNum, func, delay);
           if (result != 0) return result;
           row << PortName(texts.OutPortNames, portNum) << NameOrNoSetting(OutFunctionText(func))
-              << DelayText(delay);
+              << DelayTimeText(delay);
           return 0;
         });
       }

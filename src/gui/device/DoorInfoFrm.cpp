@@ -95,12 +95,6 @@ QTreeWidget* PortListView(const char* name, const QStringList& columns, QWidget*
   return list;
 }
 
-QString DelayText(int delay) {
-  if (delay == 0) return _("Close");
-  if (delay == 255) return _("Normal Open");
-  return QString::number(delay);
-}
-
 }  // namespace
 
 TfrmDoorInfo::TfrmDoorInfo(TframDoor* page, QWidget* parent) : TfrmDeviceBase(parent), page(page) {
@@ -430,7 +424,7 @@ void TfrmDoorInfo::FillPortLists() {
   lvOutport->clear();
   for (const TOutPort& port : TOutPortOperater().LoadOutPorts(doorKey)) {
     lvOutport->addTopLevelItem(
-        new QTreeWidgetItem({port.PortName, port.FncText, DelayText(port.delaytime)}));
+        new QTreeWidgetItem({port.PortName, port.FncText, DelayTimeText(port.delaytime)}));
   }
 }
 

@@ -15,6 +15,7 @@
 #include "app/HelpView.h"
 #include "app/MainFrm.h"
 #include "app/bll_TreeView.h"
+#include "app/u_FunctionWidgets.h"
 #include "base/Translation.h"
 #include "base/u_Function.h"
 #include "data/db_Exec.h"
@@ -31,15 +32,6 @@ namespace {
 
 constexpr int kSearchGroupId = -1;
 constexpr int kUngrouped = 0;
-
-// The wait cursor for as long as it lives.
-class TBusyCursor {
- public:
-  TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-  TBusyCursor(const TBusyCursor&) = delete;
-  TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
 
 QString Counted(const QString& text, int count) {
   return text + QString::asprintf("(%d)", count);
@@ -264,11 +256,6 @@ void TframDoor::SelectNodeByName(const QString& name) {
   }
 }
 
-QTreeWidgetItem* TframDoor::SelectedTopNode() const {
-  QTreeWidgetItem* node = tvDoor->currentItem();
-  return node && !node->parent() ? node : nullptr;
-}
-
 void TframDoor::tvDoorChange() {
   QTreeWidgetItem* node = tvDoor->currentItem();
   if (!IsDoorNode(node)) return;
@@ -387,7 +374,7 @@ void TframDoor::tvDoorDblClick() {
     if (showDoor) showDoor->close();
     return;
   }
-  TBusyCursor busy;
+  TWaitCursor busy;
   try {
     if (!showDoor) {
       showDoor = new TfrmShowDoor(window());
@@ -420,36 +407,34 @@ void TframDoor::actNewGroupExecute() {
   dialog.exec();
 }
 
-void TframDoor::actSetGroupExecute() {
-  QTreeWidgetItem* node = SelectedTopNode();
-  if (!node) {
-    HintBox(_("Please select a door group."));
-    return;
+bool TframDoor::SelectedStoredGroup(TDoorGrp& group, bool complain) const {
+  QTreeWidgetItem* node = tvDoor->currentItem();
+  if (!node || node->parent()) {
+    if (complain) HintBox(_("Please select a door group."));
+    return false;
   }
-  const TDoorGrp group = GroupOf(node);
-  if (group.DGrpId == kUngrouped || group.DGrpId == kSearchGroupId) return;
+  group = GroupOf(node);
+  return group.DGrpId != kUngrouped && group.DGrpId != kSearchGroupId;
+}
+
+void TframDoor::actSetGroupExecute() {
+  TDoorGrp group;
+  if (!SelectedStoredGroup(group, true)) return;
   TfrmDoorGrpSet dialog(this, window());
   dialog.RenameMode(group.DGrpId, group.DGrpName);
   dialog.exec();
 }
 
 void TframDoor::actEditGroupExecute() {
-  QTreeWidgetItem* node = SelectedTopNode();
-  if (!node) return;
-  const TDoorGrp group = GroupOf(node);
-  if (group.DGrpId == kUngrouped || group.DGrpId == kSearchGroupId) return;
+  TDoorGrp group;
+  if (!SelectedStoredGroup(group, false)) return;
   TfrmEditDoorGroup dialog(group, this, window());
   dialog.exec();
 }
 
 void TframDoor::actDelGroupExecute() {
-  QTreeWidgetItem* node = SelectedTopNode();
-  if (!node) {
-    HintBox(_("Please select a door group."));
-    return;
-  }
-  const TDoorGrp group = GroupOf(node);
-  if (group.DGrpId == kUngrouped || group.DGrpId == kSearchGroupId) return;
+  TDoorGrp group;
+  if (!SelectedStoredGroup(group, true)) return;
   try {
     TDoorGroupOp store;
     if (store.GroupHasDoors(group.DGrpId)) {

@@ -106,7 +106,9 @@ class TframDoor : public QFrame {
   QTreeWidgetItem* AddDoorNode(QTreeWidgetItem* parent, const TDoor& door, bool bySerial);
   // Every node in tree order (a group, then its doors).
   QList<QTreeWidgetItem*> AllNodes() const;
-  QTreeWidgetItem* SelectedTopNode() const;
+  // The group of the selected top-level node; false when it is none ("Please select a door
+  // group." when `complain`) or the built-in ungrouped or search node.
+  bool SelectedStoredGroup(TDoorGrp& group, bool complain) const;
 
   int lastGroupId = -1;
   QTreeWidgetItem* lastDoorNode = nullptr;

@@ -81,6 +81,42 @@ TPortTexts& Texts() {
   return *PortTexts();
 }
 
+// The row operations of one kind of port.
+template <class Port, class Store>
+struct TPortRows {
+  bool (Store::*used)(int portNum, int fncid, int doorKey);
+  void (Store::*update)(const Port& port, int doorKey);
+  void (Store::*insert)(const Port& port, int doorKey);
+  void (Store::*remove)(int portNum, int doorKey);
+};
+
+// Stores `port` as the list item's port: a port with a function updates or adds its row, unless
+// another port of the door has that function; "No Setting" deletes the row. Shows the outcome;
+// true when stored. The item keeps its port when nothing is stored.
+template <class Port, class Store>
+bool StorePort(std::optional<Port>& item, const Port& port, int doorKey,
+               const TPortRows<Port, Store>& rows) {
+  try {
+    Store store;
+    if (port.Fncid != 0) {
+      if ((store.*rows.used)(port.Portnum, port.Fncid, doorKey)) {
+        HintBox(_("Current port number has already been set up."));
+        return false;
+      }
+      (store.*(item ? rows.update : rows.insert))(port, doorKey);
+      item = port;
+    } else {
+      (store.*rows.remove)(port.Portnum, doorKey);
+      item.reset();
+    }
+    HintBox(_("Save operation success."));
+    return true;
+  } catch (const std::exception&) {
+    HintBox(_("Save operation error."));
+    return false;
+  }
+}
+
 }  // namespace
 
 TfrmIOPortSetup::TfrmIOPortSetup(QWidget* parent) : TfrmBaseEdit(parent) {
@@ -359,76 +395,40 @@ bool TfrmIOPortSetup::SaveInPort(int index) {
     return false;
   }
   std::optional<TInPort>& item = inPorts[static_cast<size_t>(index)];
-  try {
-    TInPort port = item.value_or(TInPort());
-    port.Portnum = index + 1;
-    port.PortName = InportNumCB->item(index)->text();
-    port.Fncid = FncCB->currentIndex() > 0 ? ChosenFunction(FncCB, inChoices).toInt() : 0;
-    port.FncText = FncCB->currentText();
-    port.Isenable = cbx_enable->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    port.Ishigh = Num(HighCB->currentIndex());
-    port.Bgntime = FormatDateTimeText(QDateTime(kPortDate, EnableBeginDTP->time()));
-    port.Endtime = FormatDateTimeText(QDateTime(kPortDate, EnableEndDTP->time()));
-    TInPortOperater store;
-    if (port.Fncid != 0) {
-      if (store.InFunctionUsed(port.Portnum, port.Fncid, doorKey)) {
-        HintBox(_("Current port number has already been set up."));
-        return false;
-      }
-      if (item)
-        store.UpdateInPort(port, doorKey);
-      else
-        store.InsertInPort(port, doorKey);
-      item = port;
-    } else {
-      store.DeleteInPort(port.Portnum, doorKey);
-      item.reset();
-    }
-    HintBox(_("Save operation success."));
-    return true;
-  } catch (const std::exception&) {
-    HintBox(_("Save operation error."));
-    return false;
-  }
+  TInPort port = item.value_or(TInPort());
+  port.Portnum = index + 1;
+  port.PortName = InportNumCB->item(index)->text();
+  port.Fncid = FncCB->currentIndex() > 0 ? ChosenFunction(FncCB, inChoices).toInt() : 0;
+  port.FncText = FncCB->currentText();
+  port.Isenable = cbx_enable->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+  port.Ishigh = Num(HighCB->currentIndex());
+  port.Bgntime = FormatDateTimeText(QDateTime(kPortDate, EnableBeginDTP->time()));
+  port.Endtime = FormatDateTimeText(QDateTime(kPortDate, EnableEndDTP->time()));
+  return StorePort(item, port, doorKey,
+                   TPortRows<TInPort, TInPortOperater>{
+                       &TInPortOperater::InFunctionUsed, &TInPortOperater::UpdateInPort,
+                       &TInPortOperater::InsertInPort, &TInPortOperater::DeleteInPort});
 }
 
 bool TfrmIOPortSetup::SaveOutPort(int index) {
   if (index < 0 || index >= static_cast<int>(outPorts.size())) return false;
   std::optional<TOutPort>& item = outPorts[static_cast<size_t>(index)];
-  try {
-    TOutPort port = item.value_or(TOutPort());
-    port.Portnum = index + 1;
-    port.PortName = OutportNumCB->item(index)->text();
-    port.Fncid =
-        cmbFunction->currentIndex() > 0 ? ChosenFunction(cmbFunction, outChoices).toInt() : 0;
-    port.FncText = cmbFunction->currentText();
-    if (CloseRB->isChecked())
-      port.delaytime = kAlwaysOff;
-    else if (OpenRB->isChecked())
-      port.delaytime = kAlwaysOn;
-    else
-      port.delaytime = qBound(1, delayTime->value(), 254);
-    TOutPortOperater store;
-    if (port.Fncid != 0) {
-      if (store.OutFunctionUsed(port.Portnum, port.Fncid, doorKey)) {
-        HintBox(_("Current port number has already been set up."));
-        return false;
-      }
-      if (item)
-        store.UpdateOutPort(port, doorKey);
-      else
-        store.InsertOutPort(port, doorKey);
-      item = port;
-    } else {
-      store.DeleteOutPort(port.Portnum, doorKey);
-      item.reset();
-    }
-    HintBox(_("Save operation success."));
-    return true;
-  } catch (const std::exception&) {
-    HintBox(_("Save operation error."));
-    return false;
-  }
+  TOutPort port = item.value_or(TOutPort());
+  port.Portnum = index + 1;
+  port.PortName = OutportNumCB->item(index)->text();
+  port.Fncid =
+      cmbFunction->currentIndex() > 0 ? ChosenFunction(cmbFunction, outChoices).toInt() : 0;
+  port.FncText = cmbFunction->currentText();
+  if (CloseRB->isChecked())
+    port.delaytime = kAlwaysOff;
+  else if (OpenRB->isChecked())
+    port.delaytime = kAlwaysOn;
+  else
+    port.delaytime = qBound(1, delayTime->value(), 254);
+  return StorePort(item, port, doorKey,
+                   TPortRows<TOutPort, TOutPortOperater>{
+                       &TOutPortOperater::OutFunctionUsed, &TOutPortOperater::UpdateOutPort,
+                       &TOutPortOperater::InsertOutPort, &TOutPortOperater::DeleteOutPort});
 }
 
 void TfrmIOPortSetup::btnOKClick() {

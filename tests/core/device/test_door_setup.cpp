@@ -6,7 +6,6 @@
 
 #include "base/u_Function.h"
 #include "device/DoorSetup.h"
-#include "kv60sim/Protocol.h"
 #include "model/bll_door.h"
 #include "support/SimLine.h"
 #include "support/TestInstall.h"
@@ -36,15 +35,6 @@ class DoorSetup : public FreshInstall {
   void TearDown() override {
     sim.reset();
     FreshInstall::TearDown();
-  }
-  QStringList RequestCodes() {
-    sim->line.WaitIdle();
-    QStringList codes;
-    for (const QString& frame : sim->line.Requests()) {
-      kv60sim::protocol::Request request;
-      if (kv60sim::protocol::ParseRequest(frame, request)) codes << request.code;
-    }
-    return codes;
   }
 
   std::unique_ptr<SimLine> sim;
@@ -82,7 +72,7 @@ TEST_F(DoorSetup, SetDeviceNoRenumbersTheControllerWithThatSerial) {
   EXPECT_EQ(door->DevNo(), 7);
   EXPECT_EQ(version, "KV60 V3.10");
   EXPECT_EQ(messages.hints, QStringList({"Set device number successful."}));
-  EXPECT_EQ(RequestCodes(), QStringList({"062", "112"}));
+  EXPECT_EQ(sim->RequestCodes(), QStringList({"062", "112"}));
 
   messages.Clear();
   EXPECT_EQ(engine.SetDeviceNo(9, "999999999", version), TSetupResult::Failed);  // nobody
@@ -114,7 +104,7 @@ TEST_F(DoorSetup, BadInputIsRefusedBeforeAnythingIsSent) {
   QString serial, version;
   EXPECT_EQ(engine.GetSerial(0, serial, version), TSetupResult::BadDeviceNo);
   EXPECT_EQ(messages.hints, QStringList({"The range of device number is 1-255."}));
-  EXPECT_TRUE(RequestCodes().isEmpty());
+  EXPECT_TRUE(sim->RequestCodes().isEmpty());
   EXPECT_EQ(door->DevNo(), 1);
 }
 

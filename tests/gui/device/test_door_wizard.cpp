@@ -16,7 +16,6 @@
 
 #include "core/model/StoreFixture.h"
 #include "device/DoorInfoFrm.h"
-#include "kv60sim/Protocol.h"
 #include "screens/DoorFram.h"
 #include "support/SimLine.h"
 
@@ -35,15 +34,6 @@ class DoorWizard : public StoreFixture {
     StoreFixture::TearDown();
   }
   int PortRows() { return Count("Inportinfo") + Count("Outportinfo"); }
-  QStringList Requests() {
-    sim->line.WaitIdle();
-    QStringList codes;
-    for (const QString& frame : sim->line.Requests()) {
-      kv60sim::protocol::Request request;
-      if (kv60sim::protocol::ParseRequest(frame, request)) codes << request.code;
-    }
-    return codes;
-  }
   // Fills page 0 and goes through the pages to the last one.
   static void ToLastPage(TfrmDoorInfo& w) {
     for (int i = 0; i < 4; ++i) w.btnOKClick();
@@ -215,7 +205,7 @@ TEST_F(DoorWizard, ControllerButtonsTalkToTheControllerOfTheBox) {
   w.edt_snr->setText("12345678");
   w.btnSetDeviceNoClick();
   EXPECT_EQ(messages.all, QStringList({"Serial must be 9 bit."}));
-  EXPECT_TRUE(Requests().isEmpty());
+  EXPECT_TRUE(sim->RequestCodes().isEmpty());
 
   messages.Clear();
   w.btnGetSerialClick();

@@ -83,6 +83,14 @@ TEST_F(DoorPage, SearchViewListsHitsBySerialNumberWithTheirCount) {
   EXPECT_EQ(Tree().first(), "Office(2)");
   page->edtSearch->setText("Search ...");
   EXPECT_EQ(Tree().size(), 5);
+
+  // Entering and leaving the box takes the prompt away and back; the selection stays.
+  page->tvDoor->setCurrentItem(Node("Hall (7)"));
+  page->edtsearchEnter();
+  EXPECT_EQ(page->edtSearch->text(), "");
+  page->edtsearchExit();
+  EXPECT_EQ(page->edtSearch->text(), "Search ...");
+  EXPECT_EQ(Selected(), "Hall (7)");
 }
 
 TEST_F(DoorPage, MenusOfferGroupItemsOnlyOnStoredGroups) {
