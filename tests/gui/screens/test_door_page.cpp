@@ -5,14 +5,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QSpinBox>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "core/model/StoreFixture.h"
+#include "device/DoorInfoFrm.h"
 #include "screens/CopyDoorFrm.h"
 #include "screens/DoorFram.h"
 #include "screens/DoorGrpSetFrm.h"
@@ -285,6 +288,38 @@ TEST_F(DoorPage, GroupDialogsCreateRenameAndRegroup) {
   EXPECT_EQ(Rows("select Did, DGrpId from Door order by Did"), QStringList({"1|1", "2|0", "3|1"}));
   EXPECT_EQ(Scalar("select DGrpName from DoorGrp where DGrpId=1"), "Offices");
   EXPECT_EQ(Selected(), "Offices(2)");
+}
+
+TEST_F(DoorPage, TheWizardOpensOnTheChosenGroupOrDoor) {
+  OfficeWithDoors();
+  struct Seen {
+    int mode = -1;
+    QString group, name;
+  };
+  auto look = [](Seen* seen) {
+    QTimer::singleShot(0, [seen] {
+      auto* wizard = qobject_cast<TfrmDoorInfo*>(QApplication::activeModalWidget());
+      ASSERT_NE(wizard, nullptr);
+      *seen = {wizard->Mode(), wizard->cmb_DoorGroup->currentText(), wizard->edt_dName->text()};
+      wizard->btnCancelClick();
+    });
+  };
+  Seen seen;
+  page->tvDoor->setCurrentItem(Node("Back (6)"));
+  look(&seen);
+  page->actNewDoorExecute();
+  EXPECT_EQ(seen.mode, 0);
+  EXPECT_EQ(seen.group, "Office");
+  look(&seen);
+  page->actSetDoorExecute();
+  EXPECT_EQ(seen.mode, 1);
+  EXPECT_EQ(seen.name, "Back");
+  page->tvDoor->setCurrentItem(Node("Ungrouped doors(1)"));
+  look(&seen);
+  page->actNewDoorExecute();
+  EXPECT_EQ(seen.group, "Ungrouped doors");
+  EXPECT_EQ(Count("Door"), 3);
+  EXPECT_EQ(Count("Inportinfo") + Count("Outportinfo"), 0);
 }
 
 TEST_F(DoorPage, DoorViewShowsAuthorisationsAndDeletesTheTickedOnes) {
