@@ -345,8 +345,7 @@ void TfrmDoorInfo::FormShow() {
   lblCom->setVisible(create);
   lblSerialPort->setVisible(create);
   btnSetDeviceNo->setVisible(create);
-  btnGetSerial->setVisible(true);
-  // The controllers take no key sensitivity setting; the keypad takes its place.
+  // The key sensitivity is not offered; the keypad group takes its place.
   gbKeySens->hide();
 }
 

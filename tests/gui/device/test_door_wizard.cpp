@@ -178,6 +178,8 @@ TEST_F(DoorWizard, EditingKeepsASerialOfNineAndUntickedKeypadStoresNoPasswords) 
   TfrmDoorInfo w;
   w.EditMode(*TDoorOp().LoadDoor(2));
   w.show();
+  w.hide();
+  w.show();  // shown again: still read-only, still no "Get Serial"
   EXPECT_TRUE(w.edt_snr->isReadOnly());
   EXPECT_TRUE(w.btnGetSerial->isHidden());
   EXPECT_TRUE(w.cbx_keypad->isChecked());
