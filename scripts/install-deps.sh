@@ -12,6 +12,7 @@ packages=(
   xvfb xauth
   fonts-wqy-microhei
   ccache
+  dpkg-dev
 )
 
 missing=()

@@ -52,8 +52,9 @@ class TInPortOperater {
   // Renames input function n and output function n - 11, in the database (one transaction)
   // and in the loaded lists.
   bool RenameInFunction(int n, const QString& text);
-  // Clears input ports 1, 2 and 3 of the controller.
-  void ClearDeviceInPorts(int ComNo, const QString& DevNo, IProgress& progress);
+  // Clears input ports 1, 2 and 3 of the controller: 0 when it confirmed all three, else the
+  // first other result.
+  int ClearDeviceInPorts(int ComNo, const QString& DevNo, IProgress& progress);
 
  private:
   TQuery FQuery;
@@ -69,8 +70,8 @@ class TOutPortOperater {
   bool OutFunctionTextExists(const QString& text);
   // Renames output function n and input function n + 11.
   bool RenameOutFunction(int n, const QString& text);
-  // Clears output ports 1, 2 and 3 of the controller.
-  void ClearDeviceOutPorts(int ComNo, const QString& DevNo, IProgress& progress);
+  // Clears output ports 1, 2 and 3 of the controller (results as ClearDeviceInPorts).
+  int ClearDeviceOutPorts(int ComNo, const QString& DevNo, IProgress& progress);
 
  private:
   TQuery FQuery;

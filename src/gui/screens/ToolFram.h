@@ -18,6 +18,7 @@ class TframTool : public QFrame {
   QToolButton* btn_config;
   QToolButton* sbPassword;
   QToolButton* btn_about;
+  QToolButton* btn_backup;
   THelpView* wbTool;
 
   // Translates the page's captions again (after a language change).
@@ -34,4 +35,6 @@ class TframTool : public QFrame {
   void btn_configClick();
   void sbPasswordClick();
   void btn_aboutClick();
+  // Asks for the folder to back up into, then backs up.
+  void btn_backupClick();
 };
