@@ -12,8 +12,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 #include "kv60sim/Kv60Sim.h"
+#include "kv60sim/Protocol.h"
 
 class SimLine {
  public:
@@ -27,6 +31,11 @@ class SimLine {
   // A controller; the serial number defaults to the device number in 9 digits.
   kv60sim::Controller& Add(int devNo, const QString& serial = QString(),
                            const QString& version = QString::fromLatin1(kv60sim::kDefaultVersion));
+
+  // The command codes the line received, in order (after waiting until it is idle).
+  QStringList RequestCodes();
+  // The requests of one command code the line received, in order (after waiting until idle).
+  std::vector<kv60sim::protocol::Request> Requests(const QString& code);
 
   kv60sim::Line line;
 

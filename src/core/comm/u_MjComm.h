@@ -18,6 +18,9 @@ int ClosePort(int ComNo);
 // Sends one request frame and waits for the reply (up to `timeout` ms). `reply` receives the
 // extracted reply frame.
 int Exchange(int ComNo, const QString& frame, QString& reply, int timeout);
+// What every window does before talking to a controller: opens the port when it is not open.
+// True when it is open afterwards.
+bool EnsurePortOpen(int ComNo);
 
 // ---- clock, users, records ------------------------------------------------------------
 

@@ -124,6 +124,12 @@ QString OutFunctionText(int fncid) {
   return FunctionText(&TPortTexts::OutFuncNumbers, &TPortTexts::OutFuncTexts, fncid);
 }
 
+QString DelayTimeText(int delay) {
+  if (delay == 0) return _("Close");
+  if (delay == 255) return _("Normal Open");
+  return QString::number(delay);
+}
+
 // ---- TInPortOperater ----------------------------------------------------------------------
 
 std::vector<TInPort> TInPortOperater::LoadInPorts(int doorKey) {

@@ -30,6 +30,9 @@ TPortTexts* PortTexts();
 // A function's text in the loaded lists; empty when not loaded or the number is not listed.
 QString InFunctionText(int fncid);
 QString OutFunctionText(int fncid);
+// The relay time of an output port as lists show it: "Close" for 0, "Normal Open" for 255,
+// otherwise the seconds (translated).
+QString DelayTimeText(int delay);
 
 // Input function n and output function n - 11 share one text (68..75 and 57..64 are the ones
 // the operator may rename).

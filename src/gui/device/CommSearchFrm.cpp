@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/FormTranslation.h"
+#include "app/u_FunctionWidgets.h"
 #include "base/Translation.h"
 #include "base/u_Function.h"
 #include "comm/u_MjComm.h"

@@ -8,14 +8,6 @@
 #include "base/u_Function.h"
 #include "data/bll_SerialPort.h"
 
-TWaitCursor::TWaitCursor() {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-TWaitCursor::~TWaitCursor() {
-  QApplication::restoreOverrideCursor();
-}
-
 TfrmDeviceBase::TfrmDeviceBase(QWidget* parent) : TfrmBaseEdit(parent) {}
 
 void TfrmDeviceBase::ProcessMessages() {

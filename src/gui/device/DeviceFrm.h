@@ -8,15 +8,6 @@
 class QLabel;
 class QProgressBar;
 
-// The wait cursor for as long as it lives.
-class TWaitCursor {
- public:
-  TWaitCursor();
-  ~TWaitCursor();
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
-
 // Reads setting 6 into CurrentComPort and shows it as "COM" + number in `label` (empty when
 // no port is set); "Get current serial port error." when it cannot be read.
 void ShowSerialPortSetting(QLabel* label);

@@ -15,6 +15,7 @@
 
 #include "app/FormTranslation.h"
 #include "app/MainFrm.h"
+#include "app/u_FunctionWidgets.h"
 #include "base/Translation.h"
 #include "base/u_Function.h"
 #include "data/bll_config.h"

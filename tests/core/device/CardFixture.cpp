@@ -62,12 +62,5 @@ void CardFixture::AddBackDoorAndGroups() {
 }
 
 std::vector<kv60sim::protocol::Request> CardFixture::Requests(const QString& code) {
-  sim->line.WaitIdle();
-  std::vector<kv60sim::protocol::Request> found;
-  for (const QString& frame : sim->line.Requests()) {
-    kv60sim::protocol::Request request;
-    if (kv60sim::protocol::ParseRequest(frame, request) && request.code == code)
-      found.push_back(request);
-  }
-  return found;
+  return sim->Requests(code);
 }
