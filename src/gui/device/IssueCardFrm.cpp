@@ -22,6 +22,7 @@
 #include "app/FormTranslation.h"
 #include "app/Pictures.h"
 #include "app/bll_TreeView.h"
+#include "app/u_FunctionWidgets.h"
 #include "base/Translation.h"
 #include "base/u_Function.h"
 #include "comm/u_MjComm.h"
