@@ -1,0 +1,191 @@
+#include "model/RecordReader.h"
+
+#include <sqlite3.h>
+
+#include <QFileInfo>
+
+#include "base/Translation.h"
+#include "data/db_Connect.h"
+#include "data/db_Exec.h"
+#include "model/bll_Stat.h"
+
+QStringList ReportFieldNames() {
+  return {QStringLiteral("IODate"),   QStringLiteral("IODateTime"),  QStringLiteral("UID"),
+          QStringLiteral("UCard"),    QStringLiteral("UName"),       QStringLiteral("UGrpName"),
+          QStringLiteral("DName"),    QStringLiteral("DGrpName"),    QStringLiteral("IsIn"),
+          QStringLiteral("CardType"), QStringLiteral("CardTypeDesc")};
+}
+
+const std::vector<TReportColumn>& ReportGridColumns() {
+  static const std::vector<TReportColumn> columns = {
+      {fIODateTime, N_("Occur Time"), 129, false, false},
+      {fUID, N_("Certificate ID"), 84, false, false},
+      {fUCard, N_("Card Nunmber"), 80, false, false},
+      {fUName, N_("User Name"), 93, false, false},
+      {fUGrpName, N_("User Group"), 108, false, false},
+      {fDName, N_("Door Name"), 93, false, false},
+      {fDGrpName, N_("Door Group"), 123, false, false},
+      {fIsIn, N_("Out Or In"), 60, true, false},
+      {fCardType, N_("Card Type"), 59, false, true},
+      {fCardTypeDesc, N_("Card Type Description"), 114, false, false},
+  };
+  return columns;
+}
+
+TRecordReader::~TRecordReader() {
+  Close();
+}
+
+[[noreturn]] void TRecordReader::Fail(const QString& statement) const {
+  throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)) + QStringLiteral("\n\n") + statement);
+}
+
+void TRecordReader::Open(const QString& beginDate, const QString& endDate,
+                         const QString& condition) {
+  Close();
+  OpenConnection();
+  try {
+    this->condition = condition;
+    files = TIODataOperater().GetMonthFiles(beginDate, endDate);
+    QString text68, text69;
+    TIODataOperater::AlarmInputTexts(text68, text69);
+    description = TIODataOperater::DescriptionExpression(text68, text69);
+    for (int month = 1; month <= files.size(); ++month) {
+      StartSegment(month);  // checks that the file is a record database
+      FinishStatement();
+      DetachCurrent();
+    }
+    StartSegment(0);
+  } catch (...) {
+    Close();
+    throw;
+  }
+}
+
+void TRecordReader::OpenConnection() {
+  const char* mainFile = sqlite3_db_filename(TdbConnect::Instance().NativeHandle(), "main");
+  if (sqlite3_open_v2(mainFile, &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_close(db);
+    db = nullptr;
+    throw EDatabaseError(message + QStringLiteral("\n\n") + QString::fromUtf8(mainFile));
+  }
+  sqlite3_busy_timeout(db, 5000);
+}
+
+void TRecordReader::Close() {
+  FinishStatement();
+  if (db) sqlite3_close(db);  // detaches what is attached
+  db = nullptr;
+  attached.clear();
+  files.clear();
+  segment = -1;
+}
+
+QString TRecordReader::MonthStatement(const QString& table) const {
+  // "distinct" merges equal rows as "union" does; the order is that of a union ordered by
+  // IODate, which orders by every further column after it to find equal rows.
+  return QStringLiteral("select distinct ") +
+         TIODataOperater::SelectPart(table, description, condition).mid(7) +
+         QStringLiteral(" order by 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11");
+}
+
+void TRecordReader::Attach(int month) {
+  const QString file = files.at(month - 1);
+  attached = QStringLiteral("DB") + QFileInfo(file).fileName().left(6);
+  const QString statement =
+      QStringLiteral("attach '") + QuotedSql(file) + QStringLiteral("' as ") + attached;
+  if (sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+    attached.clear();  // never attached: nothing to detach
+    Fail(statement);
+  }
+}
+
+void TRecordReader::DetachCurrent() {
+  if (attached.isEmpty()) return;
+  const QString statement = QStringLiteral("detach ") + attached;
+  attached.clear();
+  if (sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+    Fail(statement);
+}
+
+void TRecordReader::Prepare(const QString& statement) {
+  statementText = statement;
+  if (sqlite3_prepare_v2(db, statement.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+    stmt = nullptr;
+    Fail(statement);
+  }
+}
+
+void TRecordReader::FinishStatement() {
+  if (stmt) sqlite3_finalize(stmt);
+  stmt = nullptr;
+}
+
+void TRecordReader::StartSegment(int index) {
+  segment = index;
+  if (index == 0) {
+    Prepare(MonthStatement(QStringLiteral("main.IoData")));
+    return;
+  }
+  Attach(index);
+  Prepare(MonthStatement(attached + QStringLiteral(".IoData")));
+}
+
+bool TRecordReader::Next() {
+  while (stmt) {
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) Fail(statementText);
+    FinishStatement();
+    DetachCurrent();
+    if (segment < files.size()) StartSegment(segment + 1);
+  }
+  return false;
+}
+
+QString TRecordReader::Value(int field) const {
+  int size = 0;
+  const char* text = Utf8(field, size);
+  return QString::fromUtf8(text, size);
+}
+
+const char* TRecordReader::Utf8(int field, int& size) const {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, field));
+  size = sqlite3_column_bytes(stmt, field);
+  return text ? text : "";
+}
+
+bool TRecordReader::IsNull(int field) const {
+  return sqlite3_column_type(stmt, field) == SQLITE_NULL;
+}
+
+qint64 TRecordReader::Integer(int field) const {
+  return sqlite3_column_int64(stmt, field);
+}
+
+qint64 TRecordReader::CountRows() {
+  // On a connection of its own: this one's open read would keep a counted month attached.
+  TRecordReader counter;
+  counter.OpenConnection();
+  qint64 total = 0;
+  auto count = [&counter, &total, this](const QString& table) {
+    const QString statement =
+        QStringLiteral("select count(*) from ") + table + QStringLiteral(" where 1=1 ") + condition;
+    sqlite3_stmt* query = nullptr;
+    const bool ok = sqlite3_prepare_v2(counter.db, statement.toUtf8().constData(), -1, &query,
+                                       nullptr) == SQLITE_OK &&
+                    sqlite3_step(query) == SQLITE_ROW;
+    if (ok) total += sqlite3_column_int64(query, 0);
+    sqlite3_finalize(query);
+    if (!ok) counter.Fail(statement);
+  };
+  count(QStringLiteral("main.IoData"));
+  counter.files = files;
+  for (int month = 1; month <= files.size(); ++month) {
+    counter.Attach(month);
+    count(counter.attached + QStringLiteral(".IoData"));
+    counter.DetachCurrent();
+  }
+  return total;
+}
