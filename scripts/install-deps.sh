@@ -8,7 +8,7 @@ packages=(
   sqlite3 libsqlite3-dev
   libboost-locale-dev gettext
   libxlsxwriter-dev libcsv-dev python3-openpyxl
-  qt6-charts-dev
+  qt6-charts-dev libqt6opengl6-dev
   googletest libgtest-dev libgmock-dev
   xvfb xauth
   fonts-wqy-microhei

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QFileInfo>
+#include <algorithm>
 
 #include "base/Translation.h"
 #include "data/db_Connect.h"
@@ -85,9 +86,7 @@ void TRecordReader::Close() {
 QString TRecordReader::MonthStatement(const QString& table) const {
   // "distinct" merges equal rows as "union" does; the order is that of a union ordered by
   // IODate, which orders by every further column after it to find equal rows.
-  return QStringLiteral("select distinct ") +
-         TIODataOperater::SelectPart(table, description, condition).mid(7) +
-         QStringLiteral(" order by 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11");
+  return DistinctRows(table) + QStringLiteral(" order by 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11");
 }
 
 void TRecordReader::Attach(int month) {
@@ -164,28 +163,67 @@ qint64 TRecordReader::Integer(int field) const {
   return sqlite3_column_int64(stmt, field);
 }
 
-qint64 TRecordReader::CountRows() {
+template <typename F>
+void TRecordReader::ForEachTable(F perTable) {
   // On a connection of its own: this one's open read would keep a counted month attached.
-  TRecordReader counter;
-  counter.OpenConnection();
-  qint64 total = 0;
-  auto count = [&counter, &total, this](const QString& table) {
-    const QString statement =
-        QStringLiteral("select count(*) from ") + table + QStringLiteral(" where 1=1 ") + condition;
-    sqlite3_stmt* query = nullptr;
-    const bool ok = sqlite3_prepare_v2(counter.db, statement.toUtf8().constData(), -1, &query,
-                                       nullptr) == SQLITE_OK &&
-                    sqlite3_step(query) == SQLITE_ROW;
-    if (ok) total += sqlite3_column_int64(query, 0);
-    sqlite3_finalize(query);
-    if (!ok) counter.Fail(statement);
-  };
-  count(QStringLiteral("main.IoData"));
-  counter.files = files;
+  TRecordReader other;
+  other.OpenConnection();
+  other.files = files;
+  perTable(other, QStringLiteral("main.IoData"));
   for (int month = 1; month <= files.size(); ++month) {
-    counter.Attach(month);
-    count(counter.attached + QStringLiteral(".IoData"));
-    counter.DetachCurrent();
+    other.Attach(month);
+    perTable(other, other.attached + QStringLiteral(".IoData"));
+    other.DetachCurrent();
   }
+}
+
+QString TRecordReader::DistinctRows(const QString& table) const {
+  return QStringLiteral("select distinct ") +
+         TIODataOperater::SelectPart(table, description, condition).mid(7);
+}
+
+qint64 TRecordReader::CountRows() {
+  qint64 total = 0;
+  ForEachTable([&total, this](TRecordReader& other, const QString& table) {
+    other.Prepare(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where 1=1 ") +
+                  condition);
+    if (sqlite3_step(other.stmt) != SQLITE_ROW) other.Fail(other.statementText);
+    total += sqlite3_column_int64(other.stmt, 0);
+    other.FinishStatement();
+  });
   return total;
+}
+
+std::vector<TPeriodCount> TRecordReader::CountByPeriod(TChartPeriod period) {
+  std::vector<TPeriodCount> counts;
+  const QString length = QString::number(static_cast<int>(period));
+  ForEachTable([&](TRecordReader& other, const QString& table) {
+    other.Prepare(QStringLiteral("select substr(IODate,1,") + length +
+                  QStringLiteral("), DName, count(*) from (") + DistinctRows(table) +
+                  QStringLiteral(") group by 1, 2 order by 1, 2"));
+    int rc;
+    while ((rc = sqlite3_step(other.stmt)) == SQLITE_ROW) {
+      TPeriodCount count;
+      count.Period = other.Value(0);
+      count.Door = other.Value(1);
+      count.Count = sqlite3_column_int64(other.stmt, 2);
+      counts.push_back(count);
+    }
+    if (rc != SQLITE_DONE) other.Fail(other.statementText);
+    other.FinishStatement();
+  });
+  std::stable_sort(counts.begin(), counts.end(), [](const TPeriodCount& a, const TPeriodCount& b) {
+    return a.Period != b.Period ? a.Period < b.Period : a.Door < b.Door;
+  });
+  // The main table may share a period with a month file.
+  std::vector<TPeriodCount> merged;
+  for (const TPeriodCount& count : counts) {
+    if (!merged.empty() && merged.back().Period == count.Period &&
+        merged.back().Door == count.Door) {
+      merged.back().Count += count.Count;
+    } else {
+      merged.push_back(count);
+    }
+  }
+  return merged;
 }

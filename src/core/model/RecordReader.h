@@ -45,6 +45,14 @@ struct TReportColumn {
 };
 const std::vector<TReportColumn>& ReportGridColumns();
 
+// Records of one door in one period of time, for the report's chart.
+struct TPeriodCount {
+  QString Period;  // the start of IODate: "yyyy-mm" (month), "yyyy-mm-dd" (day), "... HH" (hour)
+  QString Door;
+  qint64 Count = 0;
+};
+enum class TChartPeriod { Hour = 13, Day = 10, Month = 7 };
+
 class TRecordReader {
  public:
   TRecordReader() = default;
@@ -73,6 +81,9 @@ class TRecordReader {
   // The number of rows of the range before equal rows are merged (for a progress bar): at
   // least the number of rows Next will give.
   qint64 CountRows();
+  // The rows of the range counted per period and door (equal rows counted once), ordered by
+  // period and door. Throws EDatabaseError.
+  std::vector<TPeriodCount> CountByPeriod(TChartPeriod period);
 
   // The month files of the range (all of them are read) and the schema attached now.
   QStringList MonthFiles() const { return files; }
@@ -81,6 +92,12 @@ class TRecordReader {
   QString MonthStatement(const QString& table) const;
 
  private:
+  // The rows of `table` that meet the condition, equal rows merged, in no particular order.
+  QString DistinctRows(const QString& table) const;
+  // Runs `perTable` on a connection of its own for the main table and each month in turn.
+  template <typename F>
+  void ForEachTable(F perTable);
+
   void OpenConnection();
   void Attach(int month);
   void DetachCurrent();

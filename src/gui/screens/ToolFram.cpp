@@ -12,6 +12,7 @@
 #include "app/SysPasswordFrm.h"
 #include "device/CommSearchFrm.h"
 #include "device/CommSyncFrm.h"
+#include "screens/IoDataFrm.h"
 #include "screens/PageFrame.h"
 
 namespace {
@@ -87,7 +88,10 @@ void TframTool::btn_CommQueryClick() {
   dialog.exec();
 }
 
-void TframTool::btn_reportClick() {}
+void TframTool::btn_reportClick() {
+  TfrmIoData report(window());
+  report.exec();
+}
 
 void TframTool::btn_configClick() {
   {
