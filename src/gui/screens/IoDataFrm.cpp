@@ -127,10 +127,8 @@ TfrmIoData::TfrmIoData(QWidget* parent)
   gridIoData->verticalHeader()->setDefaultSectionSize(20);
   gridIoData->verticalHeader()->hide();
   const std::vector<TReportColumn>& columns = ReportGridColumns();
-  for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
-    gridIoData->setColumnWidth(c, columns[c].Width);
+  for (int c = 0; c < static_cast<int>(columns.size()); ++c)
     gridIoData->setColumnHidden(c, columns[c].Hidden);
-  }
   chartIoData = new QChartView(splitter);
   chartIoData->setObjectName(QStringLiteral("chartIoData"));
   chartIoData->setAccessibleName(N_("Records per day"));
@@ -165,6 +163,7 @@ TfrmIoData::TfrmIoData(QWidget* parent)
                                  btnStat,     btnExcel,  btnText,      btnClose,      gridIoData};
   for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
   FormCreate();
+  FitColumns();
   // The grid's width as designed, and room for the chart beside it.
   setFixedSize(qMax(1320, sizeHint().width()), qMax(560, sizeHint().height()));
 }
@@ -319,6 +318,7 @@ void TfrmIoData::btnStatClick() {
       reader->Open(beginText, endText, condition);
       model->SetReader(std::move(reader));
       queried = true;
+      FitColumns();
       QCoreApplication::processEvents();
     }
     UpdateChart();
@@ -326,6 +326,17 @@ void TfrmIoData::btnStatClick() {
     HintBox(_("Search Error."));
   }
   ShowCounts();
+}
+
+void TfrmIoData::FitColumns() {
+  // The designed widths, wider where the font needs it (a title or a row shown would be cut).
+  const std::vector<TReportColumn>& columns = ReportGridColumns();
+  for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
+    const QAbstractItemView* view = gridIoData;
+    const int needed =
+        std::max(gridIoData->horizontalHeader()->sectionSizeHint(c), view->sizeHintForColumn(c));
+    gridIoData->setColumnWidth(c, std::max(columns[c].Width, needed));
+  }
 }
 
 void TfrmIoData::ShowCounts() {
@@ -363,6 +374,7 @@ void TfrmIoData::UpdateChart() {
   } catch (const std::exception&) {
     return;  // the chart is an aid; the grid has the rows
   }
+  if (counts.empty()) return;
   // The busiest doors get a series each, the others one together.
   std::map<QString, qint64> perDoor;
   std::map<QString, int> periods;

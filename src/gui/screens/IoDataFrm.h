@@ -83,6 +83,7 @@ class TfrmIoData : public QDialog, public IProgress {
   void FormCreate();
   QWidget* BuildFilters();
   TReportFilter FilterOfControls();
+  void FitColumns();
   void ShowCounts();
   void UpdateChart();
   // Runs one export of the last query's rows; `write` does the writing.
