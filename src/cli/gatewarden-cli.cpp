@@ -19,7 +19,11 @@
 #include "data/bll_config.h"
 #include "device/CommSearch.h"
 #include "device/CommSync.h"
+#include "export/RecordExport.h"
+#include "model/RecordReader.h"
+#include "model/ReportCondition.h"
 #include "model/bll_IOPort.h"
+#include "model/bll_User.h"
 #include "model/bll_door.h"
 
 namespace {
@@ -140,11 +144,17 @@ const char* const kSyncSyntax =
 const char* const kSearchSyntax =
     "gatewarden-cli search --device N --what zones|weeks|holidays|groups|inports|outports";
 
+const char* const kReportSyntax =
+    "gatewarden-cli report --from YYYY-MM-DD --to YYYY-MM-DD [--user-group ID] [--user TEXT]\n"
+    "      [--door-group ID] [--door TEXT] [--card N] [--type card|other|all]\n"
+    "      --format xlsx|csv --out FILE";
+
 QString UsageText() {
   return _("Usage:") + QStringLiteral(
-                           "\n  %1\n  %2\n  gatewarden-cli --help | sync --help | "
-                           "search --help\n")
-                           .arg(QLatin1String(kSyncSyntax), QLatin1String(kSearchSyntax));
+                           "\n  %1\n  %2\n  %3\n  gatewarden-cli --help | sync --help | "
+                           "search --help | report --help\n")
+                           .arg(QLatin1String(kSyncSyntax), QLatin1String(kSearchSyntax),
+                                QLatin1String(kReportSyntax));
 }
 
 QString MainHelp() {
@@ -153,6 +163,9 @@ QString MainHelp() {
            "holds, with the installation folder, database, language and serial port setting of "
            "the program. The installation folder is $GATEWARDEN_HOME, else the folder of the "
            "program. -debug writes the debug log of the serial traffic.") +
+         QLatin1Char(' ') +
+         _("The report command exports the collected event records to a workbook or a text "
+           "file.") +
          QLatin1Char('\n');
 }
 
@@ -192,6 +205,21 @@ QString SearchHelp() {
          _("Exit code 0 when everything was read; 1 when the door is off-line, the read failed "
            "or the controller stopped answering; 2 when the serial port cannot be opened; 64 "
            "for wrong arguments; 130 after Ctrl-C.") +
+         QLatin1Char('\n');
+}
+
+QString ReportHelp() {
+  return QLatin1String(kReportSyntax) + QStringLiteral("\n\n") +
+         _("Exports the collected event records of the days from --from to --to (both included) "
+           "as the record report does: to a workbook (--format xlsx) or to a text file of quoted "
+           "values (--format csv), written to FILE as named. The filters are those of the "
+           "report: the user group and door group by id (0: the ungrouped users or doors), part "
+           "of the user or door name, the exact card number, and the record type (card records "
+           "are types 1 and 6).") +
+         QStringLiteral("\n\n") +
+         _("Progress goes to standard error. Exit code 0 when the file was written; 1 when no "
+           "record matched (no file is written) or the export failed; 2 when the installation "
+           "cannot be used or a group id is unknown; 64 for wrong arguments.") +
          QLatin1Char('\n');
 }
 
@@ -263,6 +291,123 @@ int ParseSearch(const QStringList& args, TSearchCommand& command, bool& help) {
   if (!help && (command.device == 0 || !pageGiven))
     return UsageError(_("search: --device and --what are needed"), SearchHelp());
   return kOk;
+}
+
+struct TReportCommand {
+  TReportFilter filter;
+  bool workbook = true;
+  QString out;
+};
+
+int ParseReport(const QStringList& args, TReportCommand& command, bool& help) {
+  bool formatGiven = false;
+  auto bad = [](const QString& a) {
+    return UsageError(_("report: unknown or incomplete argument '%1'").arg(a), ReportHelp());
+  };
+  auto date = [](const QString& text, QDate& value) {
+    value = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    return value.isValid();
+  };
+  auto number = [](const QString& text, int& value) {
+    bool ok = false;
+    value = text.toInt(&ok);
+    return ok && value >= 0;
+  };
+  for (int i = 0; i < args.size(); ++i) {
+    const QString& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    const QString value = hasValue ? args[i + 1] : QString();
+    TReportFilter& f = command.filter;
+    if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+      help = true;
+      continue;
+    }
+    if (!hasValue) return bad(a);
+    if (a == QLatin1String("--from") && date(value, f.Begin)) {
+    } else if (a == QLatin1String("--to") && date(value, f.End)) {
+    } else if (a == QLatin1String("--user-group") && number(value, f.UserGroupId)) {
+    } else if (a == QLatin1String("--user")) {
+      f.UserName = value;
+    } else if (a == QLatin1String("--door-group") && number(value, f.DoorGroupId)) {
+    } else if (a == QLatin1String("--door")) {
+      f.DoorName = value;
+    } else if (a == QLatin1String("--card")) {
+      f.CardNo = value;
+    } else if (a == QLatin1String("--type") && value == QLatin1String("card")) {
+      f.Type = TRecordType::CardRecords;
+    } else if (a == QLatin1String("--type") && value == QLatin1String("other")) {
+      f.Type = TRecordType::OtherRecords;
+    } else if (a == QLatin1String("--type") && value == QLatin1String("all")) {
+      f.Type = TRecordType::AllRecords;
+    } else if (a == QLatin1String("--format") &&
+               (value == QLatin1String("xlsx") || value == QLatin1String("csv"))) {
+      command.workbook = value == QLatin1String("xlsx");
+      formatGiven = true;
+    } else if (a == QLatin1String("--out") && !value.isEmpty()) {
+      command.out = value;
+    } else {
+      return bad(a);
+    }
+    ++i;
+  }
+  if (help) return kOk;
+  if (!command.filter.Begin.isValid() || !command.filter.End.isValid() || !formatGiven ||
+      command.out.isEmpty())
+    return UsageError(_("report: --from, --to, --format and --out are needed"), ReportHelp());
+  if (command.filter.End < command.filter.Begin)
+    return UsageError(_("The begin Date greater than  the end date."), ReportHelp());
+  return kOk;
+}
+
+// The group names the criteria lines show; false when an id names no group.
+bool NameGroups(TReportFilter& filter) {
+  if (filter.UserGroupId == 0) filter.UserGroupText = _("Ungrouped Users");
+  for (const TUserGrp& group : TUGroupOperater().GetGroups())
+    if (group.UGrpId == filter.UserGroupId) filter.UserGroupText = group.UGrpName;
+  for (const TDoorGrp& group : TDoorGroupOp().GetGroups())
+    if (group.DGrpId == filter.DoorGroupId) filter.DoorGroupText = group.DGrpName;
+  if (filter.UserGroupId > 0 && filter.UserGroupText.isEmpty()) {
+    Err(_("report: no user group has the id %1").arg(filter.UserGroupId));
+    return false;
+  }
+  if (filter.DoorGroupId > 0 && filter.DoorGroupText.isEmpty()) {
+    Err(_("report: no door group has the id %1").arg(filter.DoorGroupId));
+    return false;
+  }
+  return true;
+}
+
+int RunReport(TReportCommand& command) {
+  TrimReportFilter(command.filter);
+  if (!NameGroups(command.filter)) return kPortOrSetup;
+  const TReportCondition condition = BuildReportCondition(command.filter);
+  TRecordReader reader;
+  try {
+    reader.Open(FormatDate(command.filter.Begin), FormatDate(command.filter.End),
+                condition.Condition);
+  } catch (const std::exception& e) {
+    Err(_("Search Error.") + QLatin1Char('\n') + QString::fromUtf8(e.what()));
+    return kFailed;
+  }
+  ConsoleHost host;
+  TRecordExport exporter(host);
+  QString error;
+  const TExportResult result =
+      command.workbook ? exporter.WriteWorkbook(reader, command.out, _("IO Records EXPORT"),
+                                                condition.Criteria, error)
+                       : exporter.WriteText(reader, command.out, error);
+  switch (result) {
+    case TExportResult::Done:
+      Err(_("Export Success.") + QLatin1Char(' ') + _("%1 records").arg(exporter.RowsWritten()));
+      return kOk;
+    case TExportResult::NoData:
+      Err(_("No Data."));
+      return kFailed;
+    case TExportResult::Failed:
+      break;
+  }
+  Err(_("Export Error.") + QLatin1Char('\n') + error);
+  return kFailed;
 }
 
 int RunSync(const TSyncCommand& command) {
@@ -362,7 +507,12 @@ int main(int argc, char* argv[]) {
   bool help = false;
   TSyncCommand sync;
   TSearchCommand search;
-  if (command == QLatin1String("sync")) {
+  TReportCommand report;
+  if (command == QLatin1String("report")) {
+    code = ParseReport(args, report, help);
+    if (code == kOk && help) std::fputs(ReportHelp().toUtf8().constData(), stdout);
+    sink.stream = stderr;
+  } else if (command == QLatin1String("sync")) {
     code = ParseSync(args, sync, help);
     if (code == kOk && help) std::fputs(SyncHelp().toUtf8().constData(), stdout);
   } else if (command == QLatin1String("search")) {
@@ -385,6 +535,16 @@ int main(int argc, char* argv[]) {
   stopNote = (_("Stopping at the next point between two commands (Ctrl-C again ends at once).") +
               QLatin1Char('\n'))
                  .toUtf8();
+  if (command == QLatin1String("report")) {
+    try {
+      code = RunReport(report);
+    } catch (const std::exception& e) {
+      Err(QString::fromUtf8(e.what()));
+      code = kFailed;
+    }
+    SetMessageSink(nullptr);
+    return code;
+  }
   std::signal(SIGINT, OnInterrupt);
   try {
     LoadCurrentComPort();
