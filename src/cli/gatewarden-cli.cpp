@@ -382,6 +382,7 @@ int RunReport(TReportCommand& command) {
   if (!NameGroups(command.filter)) return kPortOrSetup;
   const TReportCondition condition = BuildReportCondition(command.filter);
   TRecordReader reader;
+  reader.sliceMonths = false;
   try {
     reader.Open(FormatDate(command.filter.Begin), FormatDate(command.filter.End),
                 condition.Condition);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "base/Translation.h"
+#include "base/u_Function.h"
 #include "data/db_Connect.h"
 #include "data/db_Exec.h"
 #include "model/bll_Stat.h"
@@ -51,10 +52,14 @@ void TRecordReader::Open(const QString& beginDate, const QString& endDate,
     QString text68, text69;
     TIODataOperater::AlarmInputTexts(text68, text69);
     description = TIODataOperater::DescriptionExpression(text68, text69);
+    segments = {{0, QString(), true}};
     for (int month = 1; month <= files.size(); ++month) {
-      StartSegment(month);  // checks that the file is a record database
+      // Checks now that the file is a record database.
+      Attach(month);
+      Prepare(MonthStatement(attached + QStringLiteral(".IoData")));
       FinishStatement();
       DetachCurrent();
+      AddSegments(month);
     }
     StartSegment(0);
   } catch (...) {
@@ -80,13 +85,36 @@ void TRecordReader::Close() {
   db = nullptr;
   attached.clear();
   files.clear();
+  segments.clear();
   segment = -1;
 }
 
-QString TRecordReader::MonthStatement(const QString& table) const {
+void TRecordReader::AddSegments(int month) {
+  if (!sliceMonths) {
+    segments.push_back({month, QString(), true});
+    return;
+  }
+  // The first day alone, then the parts up to day 4, 8 and 16, then the rest; the first and
+  // the last part are open, so that no row of the file is left out.
+  const QString yyyymm = QFileInfo(files.at(month - 1)).fileName().left(6);
+  const QDate first = QDate::fromString(yyyymm + QStringLiteral("01"), QStringLiteral("yyyyMMdd"));
+  QString lower;
+  for (const int day : {2, 4, 8, 16}) {
+    const QString upper = FormatDate(first.addDays(day - 1));
+    QString bounds = QStringLiteral(" and IODate<'") + upper + QStringLiteral("' ");
+    if (!lower.isEmpty()) bounds += QStringLiteral(" and IODate>='") + lower + QStringLiteral("' ");
+    segments.push_back({month, bounds, false});
+    lower = upper;
+  }
+  segments.push_back(
+      {month, QStringLiteral(" and IODate>='") + lower + QStringLiteral("' "), true});
+}
+
+QString TRecordReader::MonthStatement(const QString& table, const QString& bounds) const {
   // "distinct" merges equal rows as "union" does; the order is that of a union ordered by
   // IODate, which orders by every further column after it to find equal rows.
-  return DistinctRows(table) + QStringLiteral(" order by 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11");
+  return DistinctRows(table, bounds) +
+         QStringLiteral(" order by 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11");
 }
 
 void TRecordReader::Attach(int month) {
@@ -123,12 +151,13 @@ void TRecordReader::FinishStatement() {
 
 void TRecordReader::StartSegment(int index) {
   segment = index;
-  if (index == 0) {
-    Prepare(MonthStatement(QStringLiteral("main.IoData")));
+  const TSegment& part = segments[static_cast<size_t>(index)];
+  if (part.Month == 0) {
+    Prepare(MonthStatement(QStringLiteral("main.IoData"), part.Bounds));
     return;
   }
-  Attach(index);
-  Prepare(MonthStatement(attached + QStringLiteral(".IoData")));
+  if (attached.isEmpty()) Attach(part.Month);
+  Prepare(MonthStatement(attached + QStringLiteral(".IoData"), part.Bounds));
 }
 
 bool TRecordReader::Next() {
@@ -137,8 +166,8 @@ bool TRecordReader::Next() {
     if (rc == SQLITE_ROW) return true;
     if (rc != SQLITE_DONE) Fail(statementText);
     FinishStatement();
-    DetachCurrent();
-    if (segment < files.size()) StartSegment(segment + 1);
+    if (segments[static_cast<size_t>(segment)].LastOfMonth) DetachCurrent();
+    if (segment + 1 < static_cast<int>(segments.size())) StartSegment(segment + 1);
   }
   return false;
 }
@@ -177,9 +206,9 @@ void TRecordReader::ForEachTable(F perTable) {
   }
 }
 
-QString TRecordReader::DistinctRows(const QString& table) const {
+QString TRecordReader::DistinctRows(const QString& table, const QString& bounds) const {
   return QStringLiteral("select distinct ") +
-         TIODataOperater::SelectPart(table, description, condition).mid(7);
+         TIODataOperater::SelectPart(table, description, condition + bounds).mid(7);
 }
 
 qint64 TRecordReader::CountRows() {

@@ -89,11 +89,15 @@ class TRecordReader {
   QStringList MonthFiles() const { return files; }
   QString AttachedSchema() const { return attached; }
   // The statement of one month (for comparisons and logs).
-  QString MonthStatement(const QString& table) const;
+  QString MonthStatement(const QString& table, const QString& bounds = QString()) const;
+
+  // Read each month in parts, its first days first, so that the first rows come soon (the grid);
+  // whole months take a little less time in all (the exports). Set before Open.
+  bool sliceMonths = true;
 
  private:
   // The rows of `table` that meet the condition, equal rows merged, in no particular order.
-  QString DistinctRows(const QString& table) const;
+  QString DistinctRows(const QString& table, const QString& bounds = QString()) const;
   // Runs `perTable` on a connection of its own for the main table and each month in turn.
   template <typename F>
   void ForEachTable(F perTable);
@@ -103,6 +107,7 @@ class TRecordReader {
   void DetachCurrent();
   void Prepare(const QString& statement);
   void FinishStatement();
+  void AddSegments(int month);
   void StartSegment(int index);
   [[noreturn]] void Fail(const QString& statement) const;
 
@@ -113,5 +118,13 @@ class TRecordReader {
   QString condition;
   QString attached;  // "DB" + yyyymm, or empty
   QString statementText;
-  int segment = -1;  // 0: the main database's IoData, 1...: the month files
+  // The statements read one after another: the main database's IoData, then the months, each
+  // whole or in parts of time.
+  struct TSegment {
+    int Month;       // 0: the main database's IoData; 1...: files[Month - 1]
+    QString Bounds;  // the part of the month, clauses " and IODate..."
+    bool LastOfMonth;
+  };
+  std::vector<TSegment> segments;
+  int segment = -1;
 };

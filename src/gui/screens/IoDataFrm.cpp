@@ -430,6 +430,7 @@ void TfrmIoData::Export(
   QString error;
   try {
     TRecordReader reader;
+    reader.sliceMonths = false;
     reader.Open(beginText, endText, condition);
     TRecordExport exporter(*this);
     result = write(exporter, reader, error);

@@ -53,8 +53,9 @@ std::vector<TStoredRecord> ReportFixture::ManyRecords(const QString& month, int 
 }
 
 QStringList ReportFixture::ReaderRows(const QString& begin, const QString& end,
-                                      const QString& condition) {
+                                      const QString& condition, bool sliced) {
   TRecordReader reader;
+  reader.sliceMonths = sliced;
   reader.Open(begin, end, condition);
   QStringList rows;
   while (reader.Next()) {

@@ -33,5 +33,5 @@ class ReportFixture : public FreshInstall {
   static std::vector<TStoredRecord> ManyRecords(const QString& month, int count);
   // Every row of a report over the range, all fields joined by "|".
   static QStringList ReaderRows(const QString& begin, const QString& end,
-                                const QString& condition = QString());
+                                const QString& condition = QString(), bool sliced = true);
 };

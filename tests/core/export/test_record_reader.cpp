@@ -70,6 +70,10 @@ TEST_F(RecordReader, SameRowsInTheSameOrderAsTheUnitedStatement) {
     add(month + "-05 07:59:59", 4, "", "", 0, "Front");
     add(month + "-05 07:59:59", 2, "", "", 0, "Front");
     add(month + "-30 23:59:59", 5, "", "", 0, "Front");
+    // Both sides of each part the month is read in (days 1, 2-3, 4-7, 8-15, 16-).
+    for (const char* time : {"-01 00:00:00", "-01 23:59:59", "-02 00:00:00", "-03 23:59:59",
+                             "-04 00:00:00", "-15 23:59:59", "-16 00:00:00"})
+      add(month + time, 1, "0042", "O'Neil", 0, "Front");
   }
   Store(records);
 
@@ -81,8 +85,9 @@ TEST_F(RecordReader, SameRowsInTheSameOrderAsTheUnitedStatement) {
     const QStringList expected = StatementRows("2009-09-01", "2009-10-31", condition);
     ASSERT_FALSE(expected.isEmpty());
     EXPECT_EQ(ReaderRows("2009-09-01", "2009-10-31", condition), expected);
+    EXPECT_EQ(ReaderRows("2009-09-01", "2009-10-31", condition, false), expected);
   }
-  EXPECT_EQ(ReaderRows("2009-09-01", "2009-10-31").size(), 18);  // two equal rows a month
+  EXPECT_EQ(ReaderRows("2009-09-01", "2009-10-31").size(), 32);  // two equal rows a month
 
   // In German "out" and "in" sort the other way round.
   LanguageCode = "de";
