@@ -45,12 +45,13 @@ QString SheetName(const QString& title, int sheet) {
 // The workbook being written: one sheet after another, each with the same headings.
 class TWorkbookWriter {
  public:
-  TWorkbookWriter(const QString& fileName, bool large, const QString& title,
+  TWorkbookWriter(const QString& fileName, const QString& title,
                   const QStringList& criteria)
       : title(title), criteria(criteria), columns(ReportGridColumns()) {
     lxw_workbook_options options = {};
+    // One row in memory at a time. A full sheet's XML stays far below 4 GB, so the zip
+    // container needs no ZIP64 extensions (which some readers refuse).
     options.constant_memory = LXW_TRUE;
-    options.use_zip64 = large ? LXW_TRUE : LXW_FALSE;
     const QByteArray name = fileName.toUtf8();
     book = workbook_new_opt(name.constData(), &options);
     if (!book) {
@@ -238,7 +239,7 @@ TExportResult TRecordExport::WriteWorkbook(TRecordReader& reader, const QString&
     Start(reader);
     const int headingRows = static_cast<int>(criteria.size()) + 2;
     if (sheetRows <= headingRows) throw EDatabaseError(QStringLiteral("Too few rows per sheet."));
-    TWorkbookWriter book(fileName, total > 500000, title, criteria);
+    TWorkbookWriter book(fileName, title, criteria);
     do {
       if (book.SheetFull(sheetRows)) book.NewSheet();
       if (!book.Ok()) break;

@@ -175,6 +175,7 @@ TfrmIoData::~TfrmIoData() {
 QWidget* TfrmIoData::BuildFilters() {
   auto* panel = new QFrame(this);
   panel->setObjectName(QStringLiteral("pnlFilter"));
+  pnlFilter = panel;
   auto* grid = new QGridLayout(panel);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setHorizontalSpacing(8);
@@ -425,7 +426,11 @@ void TfrmIoData::Export(
     const QString& fileName,
     const std::function<TExportResult(TRecordExport&, TRecordReader&, QString&)>& write) {
   pbExcel->show();
-  gridIoData->setEnabled(false);
+  // Nothing else starts, and the window stays, until the export is done.
+  exporting = true;
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{gridIoData, btnStat, btnExcel, btnText, btnClose, pnlFilter})
+    w->setEnabled(false);
   TExportResult result = TExportResult::Failed;
   QString error;
   try {
@@ -437,7 +442,10 @@ void TfrmIoData::Export(
   } catch (const std::exception& e) {
     error = QString::fromUtf8(e.what());
   }
-  gridIoData->setEnabled(true);
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{gridIoData, btnStat, btnExcel, btnText, btnClose, pnlFilter})
+    w->setEnabled(true);
+  exporting = false;
   gridIoData->viewport()->update();
   pbExcel->hide();
   switch (result) {
@@ -491,6 +499,7 @@ void TfrmIoData::FormClose() {
 }
 
 void TfrmIoData::done(int result) {
+  if (exporting) return;  // closing waits for the export
   FormClose();
   QDialog::done(result);
 }

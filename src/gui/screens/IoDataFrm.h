@@ -95,4 +95,6 @@ class TfrmIoData : public QDialog, public IProgress {
   QString condition;
   QString beginText, endText;
   bool queried = false;
+  bool exporting = false;
+  QWidget* pnlFilter = nullptr;
 };

@@ -209,7 +209,19 @@ TEST_F(ReportWindow, ExportsThroughTheButtons) {
   Query(window, QDate(2009, 9, 1), QDate(2009, 9, 30));
   messages.Clear();
   answer = Path("report");
+  // While the export runs, the progress bar shows, nothing else can start and the window
+  // does not close.
+  window.show();
+  bool busy = false, stayed = false;
+  QTimer::singleShot(0, [&] {
+    busy = window.pbExcel->isVisible() && !window.btnStat->isEnabled() &&
+           !window.btnText->isEnabled() && !window.gridIoData->isEnabled();
+    window.reject();
+    stayed = window.isVisible();
+  });
   window.btnExcelClick();
+  EXPECT_TRUE(busy);
+  EXPECT_TRUE(stayed);
   window.btnTextClick();
   EXPECT_EQ(asked, QStringList({"To Excel|Excel workbook (*.xlsx)", "To Text|Text files (*.txt)"}));
   EXPECT_TRUE(QFile::exists(Path("report.xlsx")));
