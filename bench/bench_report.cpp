@@ -180,6 +180,24 @@ int RunStep(const QString& step, const QString& folder, int months) {
     std::printf("end=%f\nrows=%lld\npeak=%f\nsize=%lld\n", timer.nsecsElapsed() / 1e9,
                 exporter.RowsWritten(), PeakMb(), QFileInfo(file).size());
     QFile::remove(file);
+  } else if (step == QLatin1String("read")) {
+    TRecordReader reader;
+    reader.sliceMonths = false;
+    reader.Open(range.begin, range.end, range.condition);
+    qint64 rows = 0, bytes = 0;
+    while (reader.Next()) {
+      ++rows;
+      for (int f = 0; f < kReportFieldCount; ++f) {
+        int size = 0;
+        reader.Utf8(f, size);
+        bytes += size;
+      }
+    }
+    const double read = timer.nsecsElapsed() / 1e9;
+    timer.restart();
+    reader.CountRows();
+    std::printf("end=%f\nrows=%lld\npeak=%f\ncount=%f\n", read, rows, PeakMb(),
+                timer.nsecsElapsed() / 1e9);
   } else if (step == QLatin1String("united")) {
     QStringList attached;
     TQuery result;
@@ -286,6 +304,7 @@ int main(int argc, char** argv) {
   QFile::remove(install.Path("shell.csv"));
 
   auto grid = Step("grid", folder, months);
+  auto read = Step("read", folder, months);
   auto csv = Step("csv", folder, months);
   auto xlsx = Step("xlsx", folder, months);
   std::printf("  sqlite3 shell, %s:\n", qPrintable(shellWhat));
@@ -296,6 +315,8 @@ int main(int argc, char** argv) {
               grid["first"].toDouble(), grid["first"].toDouble() / shellNull);
   std::printf("  grid: scrolled to the end            %8.2f s  (%s rows, peak %.0f MB)\n",
               grid["end"].toDouble(), qPrintable(grid["rows"]), grid["peak"].toDouble());
+  std::printf("  all rows read, nothing written        %8.2f s  (counting them first: %.2f s)\n",
+              read["end"].toDouble(), read["count"].toDouble());
   std::printf("  CSV export of all rows               %8.2f s  (%s rows, peak %.0f MB, %s bytes)\n",
               csv["end"].toDouble(), qPrintable(csv["rows"]), csv["peak"].toDouble(),
               qPrintable(csv["size"]));
