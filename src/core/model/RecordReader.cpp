@@ -228,8 +228,9 @@ std::vector<TPeriodCount> TRecordReader::CountByPeriod(TChartPeriod period) {
   const QString length = QString::number(static_cast<int>(period));
   ForEachTable([&](TRecordReader& other, const QString& table) {
     other.Prepare(QStringLiteral("select substr(IODate,1,") + length +
-                  QStringLiteral("), DName, count(*) from (") + DistinctRows(table) +
-                  QStringLiteral(") group by 1, 2 order by 1, 2"));
+                  QStringLiteral("), DName, count(*) from ") + table +
+                  QStringLiteral(" where 1=1 ") + condition +
+                  QStringLiteral(" group by 1, 2 order by 1, 2"));
     int rc;
     while ((rc = sqlite3_step(other.stmt)) == SQLITE_ROW) {
       TPeriodCount count;

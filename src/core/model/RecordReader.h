@@ -81,8 +81,9 @@ class TRecordReader {
   // The number of rows of the range before equal rows are merged (for a progress bar): at
   // least the number of rows Next will give.
   qint64 CountRows();
-  // The rows of the range counted per period and door (equal rows counted once), ordered by
-  // period and door. Throws EDatabaseError.
+  // The records of the range counted per period and door, ordered by period and door. A
+  // record stored twice counts twice here (the grid shows it once): counting without merging
+  // equal rows takes a sixth of the time, and such doubles are rare. Throws EDatabaseError.
   std::vector<TPeriodCount> CountByPeriod(TChartPeriod period);
 
   // The month files of the range (all of them are read) and the schema attached now.

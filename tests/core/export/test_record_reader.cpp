@@ -266,3 +266,31 @@ TEST_F(RecordReader, GridModelFetchesBlocksAndReadsEarlierRowsBack) {
   EXPECT_EQ(model.rowCount(), 0);
   EXPECT_FALSE(model.canFetchMore(QModelIndex()));
 }
+
+TEST_F(RecordReader, ChartCountsPerPeriodAndDoor) {
+  std::vector<TStoredRecord> records(5);
+  records[0].time = "2009-09-05 08:10:00";
+  records[1].time = "2009-09-05 08:50:00";
+  records[2].time = "2009-09-05 09:00:00";
+  records[2].door = "Back";
+  records[3].time = "2009-09-06 08:00:00";
+  records[4].time = "2009-10-01 08:00:00";
+  records[4].type = 3;  // not a card record
+  Store(records);
+
+  auto counts = [](TChartPeriod period, const QString& condition = QString()) {
+    TRecordReader reader;
+    reader.Open("2009-09-01", "2009-10-31", condition);
+    QStringList out;
+    for (const TPeriodCount& c : reader.CountByPeriod(period))
+      out << QString("%1 %2 %3").arg(c.Period, c.Door).arg(c.Count);
+    return out;
+  };
+  EXPECT_EQ(counts(TChartPeriod::Hour),
+            QStringList({"2009-09-05 08 Front 2", "2009-09-05 09 Back 1", "2009-09-06 08 Front 1",
+                         "2009-10-01 08 Front 1"}));
+  EXPECT_EQ(counts(TChartPeriod::Day), QStringList({"2009-09-05 Back 1", "2009-09-05 Front 2",
+                                                    "2009-09-06 Front 1", "2009-10-01 Front 1"}));
+  EXPECT_EQ(counts(TChartPeriod::Month, " and (EventType=1  or EventType = 6) "),
+            QStringList({"2009-09 Back 1", "2009-09 Front 3"}));
+}
