@@ -63,7 +63,8 @@ void TRecordModel::fetchMore(const QModelIndex& parent) {
     spool->seek(spool->size());
     blockStarts.push_back(spool->pos());
     QDataStream out(spool.get());
-    for (const QStringList& row : block) out << row;
+    for (const QStringList& row : block)
+      for (const QString& field : row) out << field.toUtf8();  // half the size of UTF-16
     if (out.status() != QDataStream::Ok && failure.isEmpty())
       failure = QStringLiteral("The rows cannot be kept: ") + spool->errorString();
     beginInsertRows(QModelIndex(), rows, rows + static_cast<int>(block.size()) - 1);
@@ -90,7 +91,15 @@ const TRecordModel::TBlock& TRecordModel::Block(int block) const {
   spool->seek(blockStarts[static_cast<size_t>(block)]);
   QDataStream in(spool.get());
   rowsOfBlock.resize(static_cast<size_t>(count));
-  for (QStringList& row : rowsOfBlock) in >> row;
+  const int fields = columnCount();
+  QByteArray field;
+  for (QStringList& row : rowsOfBlock) {
+    row.reserve(fields);
+    for (int f = 0; f < fields; ++f) {
+      in >> field;
+      row << QString::fromUtf8(field);
+    }
+  }
   cache.emplace_front(block, std::move(rowsOfBlock));
   if (cache.size() > kCachedBlocks) cache.pop_back();
   return cache.front().second;
