@@ -45,8 +45,7 @@ QString SheetName(const QString& title, int sheet) {
 // The workbook being written: one sheet after another, each with the same headings.
 class TWorkbookWriter {
  public:
-  TWorkbookWriter(const QString& fileName, const QString& title,
-                  const QStringList& criteria)
+  TWorkbookWriter(const QString& fileName, const QString& title, const QStringList& criteria)
       : title(title), criteria(criteria), columns(ReportGridColumns()) {
     lxw_workbook_options options = {};
     // One row in memory at a time. A full sheet's XML stays far below 4 GB, so the zip
@@ -145,14 +144,13 @@ class TWorkbookWriter {
     widths[column] = std::max(widths[column], TextWidth(text, size));
   }
   // The column widths follow the longest text of each column (the library has no autofit).
+  // Every column shows, also the one the grid hides.
   void FinishSheet() {
     if (!sheet) return;
     for (size_t c = 0; c < columns.size(); ++c) {
       const double width = std::min(widths[c], kMaxColumnWidth) + 2;
-      lxw_row_col_options hidden = {};
-      hidden.hidden = columns[c].Hidden ? LXW_TRUE : LXW_FALSE;
-      Check(worksheet_set_column_opt(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
-                                     width, nullptr, &hidden));
+      Check(worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), width,
+                                 nullptr));
     }
     sheet = nullptr;
   }

@@ -249,11 +249,11 @@ TEST_F(RecordExport, WorkbookReadsBackCellForCell) {
   EXPECT_EQ(rows[5][4]["value"].toString(), kAwkwardName);
   EXPECT_EQ(rows[5][2]["value"].toString(), "0042");  // a text, leading zeros kept
   EXPECT_EQ(rows.size(), 8u);
-  // Widths follow the texts; the "Out Or In" column is hidden as in the grid.
+  // Widths follow the texts; every column shows, also the one the grid hides.
   const QJsonObject widths = sheet["widths"].toObject();
   EXPECT_GE(widths["J"].toDouble(), QString("Card Type Description").size());
   EXPECT_GE(widths["A"].toDouble(), QString("10/2/2009 10:00:00 AM").size());
-  EXPECT_EQ(sheet["hidden"].toArray(), QJsonArray({"H"}));
+  EXPECT_EQ(sheet["hidden"].toArray(), QJsonArray());
 }
 
 TEST_F(RecordExport, RowsBeyondASheetGoOnOverFurtherSheets) {
