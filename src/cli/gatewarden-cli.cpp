@@ -219,7 +219,8 @@ QString ReportHelp() {
          QStringLiteral("\n\n") +
          _("Progress goes to standard error. Exit code 0 when the file was written; 1 when no "
            "record matched (no file is written) or the export failed; 2 when the installation "
-           "cannot be used or a group id is unknown; 64 for wrong arguments.") +
+           "cannot be used or a group id is unknown; 64 for wrong arguments; 130 after Ctrl-C, "
+           "which stops the export and removes its file.") +
          QLatin1Char('\n');
 }
 
@@ -392,6 +393,7 @@ int RunReport(TReportCommand& command) {
   }
   ConsoleHost host;
   TRecordExport exporter(host);
+  exporter.StopRequested = [] { return interrupted != 0; };
   QString error;
   const TExportResult result =
       command.workbook ? exporter.WriteWorkbook(reader, command.out, _("IO Records EXPORT"),
@@ -404,6 +406,9 @@ int RunReport(TReportCommand& command) {
     case TExportResult::NoData:
       Err(_("No Data."));
       return kFailed;
+    case TExportResult::Stopped:
+      Err(_("The export was stopped; no file is left."));
+      return kInterrupted;
     case TExportResult::Failed:
       break;
   }
@@ -537,6 +542,8 @@ int main(int argc, char* argv[]) {
               QLatin1Char('\n'))
                  .toUtf8();
   if (command == QLatin1String("report")) {
+    stopNote = (_("Stopping the export (Ctrl-C again ends at once).") + QLatin1Char('\n')).toUtf8();
+    std::signal(SIGINT, OnInterrupt);
     try {
       code = RunReport(report);
     } catch (const std::exception& e) {

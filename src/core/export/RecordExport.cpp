@@ -17,6 +17,9 @@ namespace {
 constexpr int kProgressStep = 1024;  // rows between two progress updates
 constexpr int kMaxColumnWidth = 80;  // characters
 
+// Ends an export that was asked to stop.
+struct EExportStopped {};
+
 QString WithSuffix(const QString& chosen, const QString& suffix) {
   return chosen.endsWith(suffix, Qt::CaseInsensitive) ? chosen : chosen + suffix;
 }
@@ -218,6 +221,7 @@ void TRecordExport::Start(TRecordReader& reader) {
   progress.SetRange(1, static_cast<int>(std::max<qint64>(1, total / scale)));
   progress.SetPosition(1);
   progress.ProcessMessages();
+  if (StopRequested && StopRequested()) throw EExportStopped();
 }
 
 void TRecordExport::Advance() {
@@ -225,6 +229,7 @@ void TRecordExport::Advance() {
   if (written % kProgressStep == 0) {
     progress.SetPosition(static_cast<int>(written / scale));
     progress.ProcessMessages();
+    if (StopRequested && StopRequested()) throw EExportStopped();
   }
 }
 
@@ -249,6 +254,9 @@ TExportResult TRecordExport::WriteWorkbook(TRecordReader& reader, const QString&
       QFile::remove(fileName);
       return TExportResult::Failed;
     }
+  } catch (const EExportStopped&) {
+    QFile::remove(fileName);
+    return TExportResult::Stopped;
   } catch (const std::exception& e) {
     error = QString::fromUtf8(e.what());
     QFile::remove(fileName);
@@ -280,6 +288,9 @@ TExportResult TRecordExport::WriteText(TRecordReader& reader, const QString& fil
     } while (reader.Next() && out.Ok());
     if (!out.Close())
       throw EDatabaseError(QStringLiteral("The file cannot be written: ") + fileName);
+  } catch (const EExportStopped&) {
+    QFile::remove(fileName);
+    return TExportResult::Stopped;
   } catch (const std::exception& e) {
     error = QString::fromUtf8(e.what());
     QFile::remove(fileName);

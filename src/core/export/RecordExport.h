@@ -5,12 +5,13 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "base/u_Progress.h"
 
 class TRecordReader;
 
-enum class TExportResult { Done, NoData, Failed };
+enum class TExportResult { Done, NoData, Failed, Stopped };
 
 class TRecordExport {
  public:
@@ -31,6 +32,9 @@ class TRecordExport {
                               const QStringList& criteria, QString& error);
   // Writes a line of the field names, then one line per row with every field quoted.
   TExportResult WriteText(TRecordReader& reader, const QString& fileName, QString& error);
+
+  // Asked between two steps of the progress bar; true ends the export (Stopped, no file).
+  std::function<bool()> StopRequested;
 
   // Rows per sheet; smaller only in tests.
   int sheetRows = kSheetRows;

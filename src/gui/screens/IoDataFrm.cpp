@@ -455,6 +455,7 @@ void TfrmIoData::Export(
     case TExportResult::NoData:
       HintBox(_("No Data."));
       break;
+    case TExportResult::Stopped:  // the window asks no stop
     case TExportResult::Failed:
       try {  // what went wrong, for whoever looks into it later
         WriteErrorLog(QStringLiteral("Export of %1 failed: %2").arg(fileName, error));

@@ -291,3 +291,14 @@ TEST_F(RecordExport, RowsBeyondASheetGoOnOverFurtherSheets) {
   for (const QString& row : all) expectedTimes << row.section('|', 1, 1);
   EXPECT_EQ(times, expectedTimes);
 }
+
+TEST_F(RecordExport, AStoppedExportLeavesNoFile) {
+  TRecordExport exporter(progress);
+  exporter.StopRequested = [] { return true; };
+  QString error;
+  EXPECT_EQ(exporter.WriteText(*Open(), Path("stopped.txt"), error), TExportResult::Stopped);
+  EXPECT_EQ(exporter.WriteWorkbook(*Open(), Path("stopped.xlsx"), "T", {}, error),
+            TExportResult::Stopped);
+  EXPECT_FALSE(QFile::exists(Path("stopped.txt")));
+  EXPECT_FALSE(QFile::exists(Path("stopped.xlsx")));
+}
