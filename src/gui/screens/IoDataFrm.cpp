@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -36,7 +37,8 @@
 
 namespace {
 
-constexpr int kChartDoors = 6;  // doors with a series of their own; the rest are summed up
+constexpr int kChartDoors = 6;   // doors with a series of their own; the rest are summed up
+constexpr int kChartLabels = 8;  // period labels that fit under the chart
 
 // The wait cursor for as long as it lives.
 class TWaitCursor {
@@ -134,8 +136,6 @@ TfrmIoData::TfrmIoData(QWidget* parent)
   chartIoData->setAccessibleName(N_("Records per day"));
   chartIoData->setRenderHint(QPainter::Antialiasing);
   chartIoData->setMinimumWidth(300);
-  chartIoData->chart()->setTitle(N_("Records per day"));
-  chartIoData->chart()->legend()->setAlignment(Qt::AlignBottom);
   splitter->addWidget(gridIoData);
   splitter->addWidget(chartIoData);
   splitter->setStretchFactor(0, 3);
@@ -164,6 +164,7 @@ TfrmIoData::TfrmIoData(QWidget* parent)
   for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
   FormCreate();
   FitColumns();
+  UpdateChart();
   // The grid's width as designed, and room for the chart beside it.
   setFixedSize(qMax(1320, sizeHint().width()), qMax(560, sizeHint().height()));
 }
@@ -351,12 +352,13 @@ void TfrmIoData::ShowCounts() {
 }
 
 void TfrmIoData::UpdateChart() {
-  QChart* chart = chartIoData->chart();
-  chart->removeAllSeries();
-  for (QAbstractAxis* axis : chart->axes()) {
-    chart->removeAxis(axis);
-    delete axis;
-  }
+  // A new chart each time: the old one's axes would linger on the view.
+  auto* chart = new QChart;
+  chart->legend()->setAlignment(Qt::AlignBottom);
+  chart->setTitle(_("Records per day"));
+  QChart* old = chartIoData->chart();
+  chartIoData->setChart(chart);
+  delete old;
   if (!queried) return;
   const int days = static_cast<int>(dtBeginDate->date().daysTo(dtEndDate->date())) + 1;
   if (days < 1) return;
@@ -378,23 +380,33 @@ void TfrmIoData::UpdateChart() {
   if (counts.empty()) return;
   // The busiest doors get a series each, the others one together.
   std::map<QString, qint64> perDoor;
-  std::map<QString, int> periods;
-  for (const TPeriodCount& c : counts) {
-    perDoor[c.Door] += c.Count;
-    periods.emplace(c.Period, 0);
-  }
+  for (const TPeriodCount& c : counts) perDoor[c.Door] += c.Count;
   std::vector<std::pair<qint64, QString>> doors;
   for (const auto& [door, total] : perDoor) doors.emplace_back(-total, door);
   std::sort(doors.begin(), doors.end());
   std::map<QString, int> seriesOfDoor;
   for (int i = 0; i < static_cast<int>(doors.size()); ++i)
     seriesOfDoor[doors[i].second] = std::min(i, kChartDoors);
+  // Every period of the range gets a bar, also the quiet ones.
+  std::map<QString, int> periods;
   QStringList categories;
-  for (auto& [text, index] : periods) {
-    index = static_cast<int>(categories.size());
-    categories << (period == TChartPeriod::Hour  ? text.mid(11, 2)
-                   : period == TChartPeriod::Day ? text.mid(5, 5)
-                                                 : text);
+  const QDate begin = dtBeginDate->date();
+  const QDate end = dtEndDate->date();
+  auto addPeriod = [&](const QString& key, const QString& label) {
+    periods[key] = static_cast<int>(categories.size());
+    categories << label;
+  };
+  if (period == TChartPeriod::Hour) {
+    for (int hour = 0; hour < 24; ++hour) {
+      const QString label = QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0'));
+      addPeriod(FormatDate(begin) + QLatin1Char(' ') + label, label);
+    }
+  } else if (period == TChartPeriod::Day) {
+    for (QDate day = begin; day <= end; day = day.addDays(1))
+      addPeriod(FormatDate(day), FormatDate(day).mid(5));
+  } else {
+    for (QDate month(begin.year(), begin.month(), 1); month <= end; month = month.addMonths(1))
+      addPeriod(FormatDate(month).left(7), FormatDate(month).left(7));
   }
   auto* series = new QStackedBarSeries;
   std::vector<QBarSet*> sets;
@@ -405,14 +417,29 @@ void TfrmIoData::UpdateChart() {
     series->append(sets.back());
   }
   for (const TPeriodCount& c : counts) {
+    const auto at = periods.find(c.Period);
+    if (at == periods.end()) continue;  // outside the range (a record out of its month file)
     QBarSet* set = sets[static_cast<size_t>(seriesOfDoor[c.Door])];
-    const int at = periods[c.Period];
-    set->replace(at, set->at(at) + static_cast<qreal>(c.Count));
+    set->replace(at->second, set->at(at->second) + static_cast<qreal>(c.Count));
   }
   chart->addSeries(series);
-  auto* axisX = new QBarCategoryAxis;
-  axisX->append(categories);
-  axisX->setLabelsAngle(-90);
+  // A label for every bar while they fit, else for every few bars.
+  QAbstractAxis* axisX = nullptr;
+  const int n = static_cast<int>(categories.size());
+  if (n <= kChartLabels) {
+    auto* axis = new QBarCategoryAxis;
+    axis->append(categories);
+    axisX = axis;
+  } else {
+    auto* axis = new QCategoryAxis;
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    axis->setRange(-0.5, n - 0.5);
+    axis->setStartValue(-0.5);
+    const int step = (n + kChartLabels - 1) / kChartLabels;
+    for (int i = 0; i < n; i += step) axis->append(categories[i], i);
+    axisX = axis;
+  }
+  axisX->setLabelsAngle(period == TChartPeriod::Hour ? 0 : -90);  // hours are two digits
   chart->addAxis(axisX, Qt::AlignBottom);
   series->attachAxis(axisX);
   auto* axisY = new QValueAxis;

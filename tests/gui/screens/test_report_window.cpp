@@ -153,6 +153,7 @@ TEST_F(ReportWindow, QueryListsTheRecordsWithTrimmedFiltersWrittenBack) {
   ASSERT_NE(series, nullptr);
   ASSERT_EQ(series->count(), 1);
   EXPECT_EQ(series->barSets()[0]->sum(), 2);
+  EXPECT_EQ(series->barSets()[0]->count(), 30);  // a bar for every day, also the quiet ones
   EXPECT_TRUE(messages.all.isEmpty());
 
   // An end date before the begin date: the message, then an empty grid.
