@@ -7,7 +7,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-serialport-dev libqt6serialport6
   sqlite3 libsqlite3-dev
   libboost-locale-dev gettext
-  libxlsxwriter-dev
+  libxlsxwriter-dev libcsv-dev python3-openpyxl
+  qt6-charts-dev libqt6opengl6-dev
   googletest libgtest-dev libgmock-dev
   xvfb xauth
   fonts-wqy-microhei

@@ -24,6 +24,9 @@
 #include "device/AuthorityCheck.h"
 #include "device/CommSearch.h"
 #include "device/CommSync.h"
+#include "export/RecordExport.h"
+#include "model/RecordReader.h"
+#include "model/ReportCondition.h"
 #include "model/bll_IOPort.h"
 #include "model/bll_RegUser.h"
 #include "model/bll_User.h"
@@ -185,14 +188,19 @@ const char* const kCheckSyntax = "gatewarden-cli check --uid NNNN [--device N]..
 const char* const kBackupSyntax = "gatewarden-cli backup DIR";
 const char* const kRestoreSyntax = "gatewarden-cli restore DIR/gatewarden-yyyymmdd-hhmmss";
 
+const char* const kReportSyntax =
+    "gatewarden-cli report --from YYYY-MM-DD --to YYYY-MM-DD [--user-group ID] [--user TEXT]\n"
+    "      [--door-group ID] [--door TEXT] [--card N] [--type card|other|all]\n"
+    "      --format xlsx|csv --out FILE";
+
 QString UsageText() {
   return _("Usage:") +
          QStringLiteral(
-             "\n  %1\n  %2\n  %3\n  %4\n  %5\n  gatewarden-cli --help | sync --help | "
-             "search --help | check --help | backup --help | restore --help\n")
+             "\n  %1\n  %2\n  %3\n  %4\n  %5\n  %6\n  gatewarden-cli --help | sync --help | "
+             "search --help | check --help | backup --help | restore --help | report --help\n")
              .arg(QLatin1String(kSyncSyntax), QLatin1String(kSearchSyntax),
                   QLatin1String(kCheckSyntax), QLatin1String(kBackupSyntax),
-                  QLatin1String(kRestoreSyntax));
+                  QLatin1String(kRestoreSyntax), QLatin1String(kReportSyntax));
 }
 
 QString MainHelp() {
@@ -201,6 +209,9 @@ QString MainHelp() {
            "holds, with the installation folder, database, language and serial port setting of "
            "the program. The installation folder is $GATEWARDEN_HOME, else the folder of the "
            "program. -debug writes the debug log of the serial traffic.") +
+         QLatin1Char(' ') +
+         _("The report command exports the collected event records to a workbook or a text "
+           "file.") +
          QLatin1Char('\n');
 }
 
@@ -284,6 +295,22 @@ QString RestoreHelp() {
          _("Exit code 0 when the backup is restored; 1 when the backup is damaged or a file "
            "cannot be replaced (nothing is changed then); 64 for wrong arguments; 75 while the "
            "program or another run uses the database; 130 after Ctrl-C.") +
+         QLatin1Char('\n');
+}
+
+QString ReportHelp() {
+  return QLatin1String(kReportSyntax) + QStringLiteral("\n\n") +
+         _("Exports the collected event records of the days from --from to --to (both included) "
+           "as the record report does: to a workbook (--format xlsx) or to a text file of quoted "
+           "values (--format csv), written to FILE as named. The filters are those of the "
+           "report: the user group and door group by id (0: the ungrouped users or doors), part "
+           "of the user or door name, the exact card number, and the record type (card records "
+           "are types 1 and 6).") +
+         QStringLiteral("\n\n") +
+         _("Progress goes to standard error. Exit code 0 when the file was written; 1 when no "
+           "record matched (no file is written) or the export failed; 2 when the installation "
+           "cannot be used or a group id is unknown; 64 for wrong arguments; 130 after Ctrl-C, "
+           "which stops the export and removes its file.") +
          QLatin1Char('\n');
 }
 
@@ -427,6 +454,128 @@ int RunRestore(const QString& backup) {
   Err(outcome.Message);
   if (outcome.Refused) return kInUse;
   return outcome.Stopped ? kInterrupted : kFailed;
+}
+
+struct TReportCommand {
+  TReportFilter filter;
+  bool workbook = true;
+  QString out;
+};
+
+int ParseReport(const QStringList& args, TReportCommand& command, bool& help) {
+  bool formatGiven = false;
+  auto bad = [](const QString& a) {
+    return UsageError(_("report: unknown or incomplete argument '%1'").arg(a), ReportHelp());
+  };
+  auto date = [](const QString& text, QDate& value) {
+    value = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    return value.isValid();
+  };
+  auto number = [](const QString& text, int& value) {
+    bool ok = false;
+    value = text.toInt(&ok);
+    return ok && value >= 0;
+  };
+  for (int i = 0; i < args.size(); ++i) {
+    const QString& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    const QString value = hasValue ? args[i + 1] : QString();
+    TReportFilter& f = command.filter;
+    if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+      help = true;
+      continue;
+    }
+    if (!hasValue) return bad(a);
+    if (a == QLatin1String("--from") && date(value, f.Begin)) {
+    } else if (a == QLatin1String("--to") && date(value, f.End)) {
+    } else if (a == QLatin1String("--user-group") && number(value, f.UserGroupId)) {
+    } else if (a == QLatin1String("--user")) {
+      f.UserName = value;
+    } else if (a == QLatin1String("--door-group") && number(value, f.DoorGroupId)) {
+    } else if (a == QLatin1String("--door")) {
+      f.DoorName = value;
+    } else if (a == QLatin1String("--card")) {
+      f.CardNo = value;
+    } else if (a == QLatin1String("--type") && value == QLatin1String("card")) {
+      f.Type = TRecordType::CardRecords;
+    } else if (a == QLatin1String("--type") && value == QLatin1String("other")) {
+      f.Type = TRecordType::OtherRecords;
+    } else if (a == QLatin1String("--type") && value == QLatin1String("all")) {
+      f.Type = TRecordType::AllRecords;
+    } else if (a == QLatin1String("--format") &&
+               (value == QLatin1String("xlsx") || value == QLatin1String("csv"))) {
+      command.workbook = value == QLatin1String("xlsx");
+      formatGiven = true;
+    } else if (a == QLatin1String("--out") && !value.isEmpty()) {
+      command.out = value;
+    } else {
+      return bad(a);
+    }
+    ++i;
+  }
+  if (help) return kOk;
+  if (!command.filter.Begin.isValid() || !command.filter.End.isValid() || !formatGiven ||
+      command.out.isEmpty())
+    return UsageError(_("report: --from, --to, --format and --out are needed"), ReportHelp());
+  if (command.filter.End < command.filter.Begin)
+    return UsageError(_("The begin Date greater than  the end date."), ReportHelp());
+  return kOk;
+}
+
+// The group names the criteria lines show; false when an id names no group.
+bool NameGroups(TReportFilter& filter) {
+  if (filter.UserGroupId == 0) filter.UserGroupText = _("Ungrouped Users");
+  for (const TUserGrp& group : TUGroupOperater().GetGroups())
+    if (group.UGrpId == filter.UserGroupId) filter.UserGroupText = group.UGrpName;
+  for (const TDoorGrp& group : TDoorGroupOp().GetGroups())
+    if (group.DGrpId == filter.DoorGroupId) filter.DoorGroupText = group.DGrpName;
+  if (filter.UserGroupId > 0 && filter.UserGroupText.isEmpty()) {
+    Err(_("report: no user group has the id %1").arg(filter.UserGroupId));
+    return false;
+  }
+  if (filter.DoorGroupId > 0 && filter.DoorGroupText.isEmpty()) {
+    Err(_("report: no door group has the id %1").arg(filter.DoorGroupId));
+    return false;
+  }
+  return true;
+}
+
+int RunReport(TReportCommand& command) {
+  TrimReportFilter(command.filter);
+  if (!NameGroups(command.filter)) return kPortOrSetup;
+  const TReportCondition condition = BuildReportCondition(command.filter);
+  TRecordReader reader;
+  reader.sliceMonths = false;
+  try {
+    reader.Open(FormatDate(command.filter.Begin), FormatDate(command.filter.End),
+                condition.Condition);
+  } catch (const std::exception& e) {
+    Err(_("Search Error.") + QLatin1Char('\n') + QString::fromUtf8(e.what()));
+    return kFailed;
+  }
+  ConsoleHost host;
+  TRecordExport exporter(host);
+  exporter.StopRequested = [] { return interrupted != 0; };
+  QString error;
+  const TExportResult result =
+      command.workbook ? exporter.WriteWorkbook(reader, command.out, _("IO Records EXPORT"),
+                                                condition.Criteria, error)
+                       : exporter.WriteText(reader, command.out, error);
+  switch (result) {
+    case TExportResult::Done:
+      Err(_("Export Success.") + QLatin1Char(' ') + _("%1 records").arg(exporter.RowsWritten()));
+      return kOk;
+    case TExportResult::NoData:
+      Err(_("No Data."));
+      return kFailed;
+    case TExportResult::Stopped:
+      Err(_("The export was stopped; no file is left."));
+      return kInterrupted;
+    case TExportResult::Failed:
+      break;
+  }
+  Err(_("Export Error.") + QLatin1Char('\n') + error);
+  return kFailed;
 }
 
 int RunSync(const TSyncCommand& command) {
@@ -580,12 +729,17 @@ int main(int argc, char* argv[]) {
   TSyncCommand sync;
   TSearchCommand search;
   TCheckCommand check;
+  TReportCommand report;
   QString folder;
   if (command == QLatin1String("backup") || command == QLatin1String("restore")) {
     const QString helpText = command == QLatin1String("backup") ? BackupHelp() : RestoreHelp();
     code = ParseFolder(command, args, helpText, folder, help);
     if (code == kOk && help) std::fputs(helpText.toUtf8().constData(), stdout);
     folder = StartFolder(folder, startDir);
+  } else if (command == QLatin1String("report")) {
+    code = ParseReport(args, report, help);
+    if (code == kOk && help) std::fputs(ReportHelp().toUtf8().constData(), stdout);
+    sink.stream = stderr;
   } else if (command == QLatin1String("sync")) {
     code = ParseSync(args, sync, help);
     if (code == kOk && help) std::fputs(SyncHelp().toUtf8().constData(), stdout);
@@ -628,6 +782,17 @@ int main(int argc, char* argv[]) {
   }
   if (command == QLatin1String("backup")) {
     code = RunBackup(folder);
+    SetMessageSink(nullptr);
+    return code;
+  }
+  if (command == QLatin1String("report")) {
+    stopNote = (_("Stopping the export (Ctrl-C again ends at once).") + QLatin1Char('\n')).toUtf8();
+    try {
+      code = RunReport(report);
+    } catch (const std::exception& e) {
+      Err(QString::fromUtf8(e.what()));
+      code = kFailed;
+    }
     SetMessageSink(nullptr);
     return code;
   }

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include "base/u_Function.h"
 #include "data/db_Connect.h"
 #include "data/db_Exec.h"
 #include "support/TestInstall.h"
@@ -34,12 +35,14 @@ export GATEWARDEN_HOME="$here"
 "$cli" sync >"$here/sync.out" 2>/dev/null
 echo $? >"$here/sync.code"
 "$cli" search --device 1 --what zones >"$here/search.out" 2>/dev/null
+"$cli" report --from %2 --to %3 --format csv --out "$here/report.csv" 2>/dev/null
 for dev in 1 2; do
   echo "dump $dev $here/dump$dev.json" >"$GATEWARDEN_PORTS/control"
   for i in $(seq 50); do [ -s "$here/dump$dev.json" ] && break; sleep 0.1; done
 done
 )sh")
-                      .arg(BuildRoot())
+                      .arg(BuildRoot(), FormatDate(QDate::currentDate().addMonths(-1)),
+                           FormatDate(QDate::currentDate()))
                       .toUtf8());
     program.close();
     program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
@@ -94,6 +97,11 @@ TEST_F(DemoLine, ANewcomerSynchronisesReadsBackAndFindsTheRecords) {
   const QDate today = QDate::currentDate();
   EXPECT_GT(RecordsOfMonth(today.addMonths(-1)), 0);
   EXPECT_GT(RecordsOfMonth(today), 0);
+  // ... and the report exports them.
+  const QStringList report = Read("report.csv").split("\r\n", Qt::SkipEmptyParts);
+  ASSERT_GT(report.size(), 1);
+  EXPECT_TRUE(report[0].startsWith("IODate,IODateTime,UID"));
+  EXPECT_TRUE(Read("report.csv").contains("\"Main entrance\"")) << Read("report.csv").toStdString();
   // The users of the database are on the controllers: Dirk Vos (no card) by his UID twice.
   const QJsonArray users =
       QJsonDocument::fromJson(Read("dump1.json").toUtf8()).object()["users"].toArray();

@@ -17,9 +17,11 @@ QString Literal(const QString& text) {
   return QStringLiteral("'") + QuotedSql(text) + QStringLiteral("'");
 }
 
-// The two texts of input functions 68 and 69 in the current language. The port texts are
-// loaded for this and released again, unless a screen had them loaded already.
-void ReadAlarmInputTexts(QString& text68, QString& text69) {
+}  // namespace
+
+// The port texts are loaded for this and released again, unless a screen had them loaded
+// already.
+void TIODataOperater::AlarmInputTexts(QString& text68, QString& text69) {
   const bool wasLoaded = PortTexts() != nullptr;
   LoadPortTexts();
   const TPortTexts texts = *PortTexts();
@@ -34,8 +36,6 @@ void ReadAlarmInputTexts(QString& text68, QString& text69) {
   text68 = texts.InFuncTexts.value(at68);
   text69 = texts.InFuncTexts.value(at69);
 }
-
-}  // namespace
 
 void ResetAttachLog() {
   attachLog.clear();
@@ -109,6 +109,16 @@ QString TIODataOperater::DescriptionExpression(const QString& text68, const QStr
          QStringLiteral(" end) as CardTypeDesc ");
 }
 
+QString TIODataOperater::SelectPart(const QString& table, const QString& description,
+                                    const QString& condition) {
+  const QString isIn = QStringLiteral("replace(replace(IsIn,'1', ") + Literal(_("out")) +
+                       QStringLiteral("), '0', ") + Literal(_("in")) + QStringLiteral(") as  IsIn");
+  return QStringLiteral("select IODate, ") + DisplayTimeExpression(QStringLiteral("IODate")) +
+         QStringLiteral(" as IODateTime, UID, UCard, UName, UGrpName, DName, DGrpName, ") + isIn +
+         QStringLiteral(", CardType, ") + description + QStringLiteral("from ") + table +
+         QStringLiteral(" where 1=1 ") + condition + QLatin1Char(' ');
+}
+
 int TIODataOperater::QueryRecords(const QString& beginDate, const QString& endDate,
                                   QStringList& attached, TQuery& result, const QString& condition) {
   FMonthFiles.clear();
@@ -118,7 +128,7 @@ int TIODataOperater::QueryRecords(const QString& beginDate, const QString& endDa
   const QStringList used = FMonthFiles.mid(0, kMaxMonthFiles);
 
   QString text68, text69;
-  ReadAlarmInputTexts(text68, text69);
+  AlarmInputTexts(text68, text69);
   const QString description = DescriptionExpression(text68, text69);
 
   // Attach one by one, so that `attached` names exactly what is attached even when one fails.
@@ -136,18 +146,11 @@ int TIODataOperater::QueryRecords(const QString& beginDate, const QString& endDa
     if (!attached.contains(name)) attached << name;
   }
 
-  const QString display = DisplayTimeExpression(QStringLiteral("IODate"));
-  const QString isIn = QStringLiteral("replace(replace(IsIn,'1', ") + Literal(_("out")) +
-                       QStringLiteral("), '0', ") + Literal(_("in")) + QStringLiteral(") as  IsIn");
-  FSql = QStringLiteral("select IODate, ") + display +
-         QStringLiteral(" as IODateTime, UID, UCard, UName, UGrpName, DName, DGrpName, ") + isIn +
-         QStringLiteral(",CardType, ") + description + QStringLiteral("from IoData where 1=1 ") +
-         condition + QLatin1Char(' ');
+  FSql = SelectPart(QStringLiteral("IoData"), description, condition);
   for (const QString& month : months) {
-    FSql += QStringLiteral("union select IODate, ") + display +
-            QStringLiteral(" as IODateTime, UID, UCard, UName, UGrpName, DName, DGrpName, ") +
-            isIn + QStringLiteral(", CardType, ") + description + QStringLiteral("from DB") +
-            month + QStringLiteral(".IoData where 1=1 ") + condition + QLatin1Char(' ');
+    FSql += QStringLiteral("union ") +
+            SelectPart(QStringLiteral("DB") + month + QStringLiteral(".IoData"), description,
+                       condition);
   }
   FSql += QStringLiteral(" order by IODate;");
   OpenQuery(FSql, result);

@@ -37,6 +37,14 @@ class TIODataOperater {
   // The record description (translated texts; texts68/69: current texts of input functions
   // 68 and 69).
   static QString DescriptionExpression(const QString& text68, const QString& text69);
+  // The current texts of input functions 68 and 69; throws EDatabaseError when the current
+  // language has none.
+  static void AlarmInputTexts(QString& text68, QString& text69);
+  // One part of the report statement: the eleven result columns of `table`'s rows that meet
+  // `condition` ("select IODate, ... from <table> where 1=1 <condition> "). `description` is
+  // DescriptionExpression's text.
+  static QString SelectPart(const QString& table, const QString& description,
+                            const QString& condition);
 
  private:
   TQuery FQuery;

@@ -16,6 +16,7 @@
 #include "device/CommSearchFrm.h"
 #include "device/CommSyncFrm.h"
 #include "screens/BackupRun.h"
+#include "screens/IoDataFrm.h"
 #include "screens/PageFrame.h"
 
 namespace {
@@ -97,7 +98,10 @@ void TframTool::btn_CommQueryClick() {
   dialog.exec();
 }
 
-void TframTool::btn_reportClick() {}
+void TframTool::btn_reportClick() {
+  TfrmIoData report(window());
+  report.exec();
+}
 
 void TframTool::btn_configClick() {
   {

@@ -1,0 +1,132 @@
+#include "model/RecordModel.h"
+
+#include <QDataStream>
+
+#include "base/Translation.h"
+#include "data/db_Exec.h"
+
+TRecordModel::TRecordModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+TRecordModel::~TRecordModel() = default;
+
+void TRecordModel::Reset() {
+  reader.reset();
+  spool.reset();
+  blockStarts.clear();
+  cache.clear();
+  rows = 0;
+}
+
+void TRecordModel::Clear() {
+  beginResetModel();
+  Reset();
+  endResetModel();
+}
+
+void TRecordModel::SetReader(std::unique_ptr<TRecordReader> newReader) {
+  beginResetModel();
+  Reset();
+  reader = std::move(newReader);
+  spool = std::make_unique<QTemporaryFile>();
+  if (!spool->open()) {
+    reader.reset();
+    endResetModel();
+    emit ReadFailed(QStringLiteral("No temporary file for the rows: ") + spool->errorString());
+    return;
+  }
+  endResetModel();
+  fetchMore(QModelIndex());
+}
+
+bool TRecordModel::canFetchMore(const QModelIndex& parent) const {
+  return !parent.isValid() && reader != nullptr;
+}
+
+void TRecordModel::fetchMore(const QModelIndex& parent) {
+  if (!canFetchMore(parent)) return;
+  const std::vector<TReportColumn>& columns = ReportGridColumns();
+  TBlock block;
+  block.reserve(kBlockRows);
+  QString failure;
+  try {
+    while (static_cast<int>(block.size()) < kBlockRows && reader->Next()) {
+      QStringList row;
+      row.reserve(static_cast<int>(columns.size()));
+      for (const TReportColumn& column : columns) row << reader->Value(column.Field);
+      block.push_back(std::move(row));
+    }
+  } catch (const std::exception& e) {
+    failure = QString::fromUtf8(e.what());
+  }
+  if (static_cast<int>(block.size()) < kBlockRows) reader.reset();  // the end, or a failure
+  if (!block.empty()) {
+    spool->seek(spool->size());
+    blockStarts.push_back(spool->pos());
+    QDataStream out(spool.get());
+    for (const QStringList& row : block)
+      for (const QString& field : row) out << field.toUtf8();  // half the size of UTF-16
+    if (out.status() != QDataStream::Ok && failure.isEmpty())
+      failure = QStringLiteral("The rows cannot be kept: ") + spool->errorString();
+    beginInsertRows(QModelIndex(), rows, rows + static_cast<int>(block.size()) - 1);
+    rows += static_cast<int>(block.size());
+    cache.emplace_front(static_cast<int>(blockStarts.size()) - 1, std::move(block));
+    if (cache.size() > kCachedBlocks) cache.pop_back();
+    endInsertRows();
+  }
+  if (!failure.isEmpty()) {
+    reader.reset();
+    emit ReadFailed(failure);
+  }
+}
+
+const TRecordModel::TBlock& TRecordModel::Block(int block) const {
+  for (auto it = cache.begin(); it != cache.end(); ++it) {
+    if (it->first == block) {
+      cache.splice(cache.begin(), cache, it);
+      return cache.front().second;
+    }
+  }
+  TBlock rowsOfBlock;
+  const int count = std::min(kBlockRows, rows - block * kBlockRows);
+  spool->seek(blockStarts[static_cast<size_t>(block)]);
+  QDataStream in(spool.get());
+  rowsOfBlock.resize(static_cast<size_t>(count));
+  const int fields = columnCount();
+  QByteArray field;
+  for (QStringList& row : rowsOfBlock) {
+    row.reserve(fields);
+    for (int f = 0; f < fields; ++f) {
+      in >> field;
+      row << QString::fromUtf8(field);
+    }
+  }
+  cache.emplace_front(block, std::move(rowsOfBlock));
+  if (cache.size() > kCachedBlocks) cache.pop_back();
+  return cache.front().second;
+}
+
+QString TRecordModel::Text(int row, int column) const {
+  if (row < 0 || row >= rows) return QString();
+  return Block(row / kBlockRows)[static_cast<size_t>(row % kBlockRows)].value(column);
+}
+
+int TRecordModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : rows;
+}
+
+int TRecordModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(ReportGridColumns().size());
+}
+
+QVariant TRecordModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || !index.isValid()) return QVariant();
+  return Text(index.row(), index.column());
+}
+
+QVariant TRecordModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole) return QVariant();
+  if (orientation == Qt::Vertical) return section + 1;
+  const std::vector<TReportColumn>& columns = ReportGridColumns();
+  if (section < 0 || section >= static_cast<int>(columns.size())) return QVariant();
+  return _(columns[static_cast<size_t>(section)].Title);
+}
