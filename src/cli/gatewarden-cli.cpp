@@ -21,12 +21,14 @@
 #include "data/DataFolderLock.h"
 #include "data/bll_SerialPort.h"
 #include "data/bll_config.h"
+#include "device/AuthorityCheck.h"
 #include "device/CommSearch.h"
 #include "device/CommSync.h"
 #include "export/RecordExport.h"
 #include "model/RecordReader.h"
 #include "model/ReportCondition.h"
 #include "model/bll_IOPort.h"
+#include "model/bll_RegUser.h"
 #include "model/bll_User.h"
 #include "model/bll_door.h"
 
@@ -159,12 +161,30 @@ class PrintedRows : public ISearchRows {
   void AddRow(const QStringList& cells) override { Out(TabLine(cells)); }
 };
 
+// The answers of an authority check, one line per door as it comes.
+class PrintedChecks : public ICheckRows {
+ public:
+  explicit PrintedChecks(const std::vector<TCheckRow>& rows) : rows(rows) {}
+  void RowChecked(int row, const TCheckAnswer& answer) override {
+    const TRegUser& reg = rows[row].Reg;
+    const bool agrees = answer.Agreement == TAgreement::Agrees;
+    if (!agrees) disagreements = true;
+    Out(TabLine({QString::number(reg.DeviceId), reg.DName, reg.CGroupName, answer.Status,
+                 agrees ? QStringLiteral("yes") : QStringLiteral("no")}));
+  }
+  bool disagreements = false;
+
+ private:
+  const std::vector<TCheckRow>& rows;
+};
+
 // ---- help ---------------------------------------------------------------------------------
 
 const char* const kSyncSyntax =
     "gatewarden-cli sync [--device N]... [--no-collect] [--no-users] [--no-params]";
 const char* const kSearchSyntax =
     "gatewarden-cli search --device N --what zones|weeks|holidays|groups|inports|outports";
+const char* const kCheckSyntax = "gatewarden-cli check --uid NNNN [--device N]...";
 const char* const kBackupSyntax = "gatewarden-cli backup DIR";
 const char* const kRestoreSyntax = "gatewarden-cli restore DIR/gatewarden-yyyymmdd-hhmmss";
 
@@ -176,11 +196,11 @@ const char* const kReportSyntax =
 QString UsageText() {
   return _("Usage:") +
          QStringLiteral(
-             "\n  %1\n  %2\n  %3\n  %4\n  %5\n  gatewarden-cli --help | sync --help | "
-             "search --help | backup --help | restore --help | report --help\n")
+             "\n  %1\n  %2\n  %3\n  %4\n  %5\n  %6\n  gatewarden-cli --help | sync --help | "
+             "search --help | check --help | backup --help | restore --help | report --help\n")
              .arg(QLatin1String(kSyncSyntax), QLatin1String(kSearchSyntax),
-                  QLatin1String(kBackupSyntax), QLatin1String(kRestoreSyntax),
-                  QLatin1String(kReportSyntax));
+                  QLatin1String(kCheckSyntax), QLatin1String(kBackupSyntax),
+                  QLatin1String(kRestoreSyntax), QLatin1String(kReportSyntax));
 }
 
 QString MainHelp() {
@@ -231,6 +251,24 @@ QString SearchHelp() {
          _("Exit code 0 when everything was read; 1 when the door is off-line, the read failed "
            "or the controller stopped answering; 2 when the serial port cannot be opened; 64 "
            "for wrong arguments; 130 after Ctrl-C.") +
+         QLatin1Char('\n');
+}
+
+QString CheckHelp() {
+  return QLatin1String(kCheckSyntax) + QStringLiteral("\n\n") +
+         _("Asks the controllers of the doors the user with this certificate ID is authorised "
+           "for which entry they hold for the user, as \"Check\" does in the user card window. "
+           "Without --device every authorised door is asked; --device N (repeatable) picks the "
+           "doors with these device numbers. Writes nothing. Messages go to standard error.") +
+         QStringLiteral("\n\n") +
+         _("One tab-separated line per door: device number, door name, the control group of "
+           "the database, what the controller holds (the name of its control group, \"Off-Line\" "
+           "or \"No Info.\"), and yes or no: whether the controller agrees with the database (an "
+           "expired user should have no entry).") +
+         QStringLiteral("\n\n") +
+         _("Exit code 0 when every door agrees; 1 when a door disagrees, is off-line or gives no "
+           "usable answer; 2 when the serial port cannot be opened, there is no such user or a "
+           "device number is no door of the user; 64 for wrong arguments; 130 after Ctrl-C.") +
          QLatin1Char('\n');
 }
 
@@ -300,6 +338,11 @@ struct TSearchCommand {
   TSearchPage page = TSearchPage::TimeZones;
 };
 
+struct TCheckCommand {
+  QString uid;
+  QSet<int> devices;
+};
+
 // Parsing: kOk with the command filled, or the exit code (help shown, wrong arguments).
 int ParseSync(const QStringList& args, TSyncCommand& command, bool& help) {
   for (int i = 0; i < args.size(); ++i) {
@@ -343,6 +386,26 @@ int ParseSearch(const QStringList& args, TSearchCommand& command, bool& help) {
   }
   if (!help && (command.device == 0 || !pageGiven))
     return UsageError(_("search: --device and --what are needed"), SearchHelp());
+  return kOk;
+}
+
+int ParseCheck(const QStringList& args, TCheckCommand& command, bool& help) {
+  for (int i = 0; i < args.size(); ++i) {
+    const QString& a = args[i];
+    int device = 0;
+    if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+      help = true;
+    } else if (a == QLatin1String("--uid") && i + 1 < args.size() && !args[i + 1].isEmpty()) {
+      command.uid = args[++i];
+    } else if (a == QLatin1String("--device") && i + 1 < args.size() &&
+               ParseDevice(args[i + 1], device)) {
+      command.devices.insert(device);
+      ++i;
+    } else {
+      return UsageError(_("check: unknown or incomplete argument '%1'").arg(a), CheckHelp());
+    }
+  }
+  if (!help && command.uid.isEmpty()) return UsageError(_("check: --uid is needed"), CheckHelp());
   return kOk;
 }
 
@@ -567,6 +630,56 @@ int RunSearch(const TSearchCommand& command) {
   return kFailed;
 }
 
+// The user with this certificate ID; "42" also finds "0042".
+bool FindUser(const QString& uid, TUserInfo& found) {
+  bool numeric = false;
+  const int number = uid.toInt(&numeric);
+  for (const TUserInfo& user : TUserOperater().GetUsers()) {
+    if (user.UID == uid || (numeric && user.UID == FormatUserId(number))) {
+      found = user;
+      return true;
+    }
+  }
+  return false;
+}
+
+int RunCheck(const TCheckCommand& command) {
+  TUserInfo user;
+  if (!FindUser(command.uid, user)) {
+    Err(_("check: no user has the certificate ID %1").arg(command.uid));
+    return kPortOrSetup;
+  }
+  std::vector<TCheckRow> rows;
+  QSet<int> found;
+  for (const TRegUser& reg : TRegUserOperater().GetUserRegsDetailed(user.UKey)) {
+    rows.push_back({reg, command.devices.isEmpty() || command.devices.contains(reg.DeviceId)});
+    found.insert(reg.DeviceId);
+  }
+  for (const int device : command.devices) {
+    if (!found.contains(device)) {
+      Err(_("check: the user is not authorised at a door with the device number %1").arg(device));
+      return kPortOrSetup;
+    }
+  }
+  if (rows.empty()) {
+    Err(_("check: the user is authorised for no door"));
+    return kOk;
+  }
+  ConsoleHost host;
+  PrintedChecks printed(rows);
+  switch (TAuthorityCheckEngine(host, printed).Run(rows, user.UInvalidate)) {
+    case TCheckResult::Done:
+      return printed.disagreements ? kFailed : kOk;
+    case TCheckResult::PortNotOpen:
+      return kPortOrSetup;
+    case TCheckResult::Stopped:
+      return kInterrupted;
+    case TCheckResult::Error:
+      break;
+  }
+  return kFailed;
+}
+
 // Enters the installation folder and reads the language. Empty when that worked, else what
 // is wrong. A restore needs no database (it may bring the deleted one back).
 QString OpenInstallation(bool needsDatabase) {
@@ -615,6 +728,7 @@ int main(int argc, char* argv[]) {
   bool help = false;
   TSyncCommand sync;
   TSearchCommand search;
+  TCheckCommand check;
   TReportCommand report;
   QString folder;
   if (command == QLatin1String("backup") || command == QLatin1String("restore")) {
@@ -633,6 +747,10 @@ int main(int argc, char* argv[]) {
     code = ParseSearch(args, search, help);
     if (code == kOk && help) std::fputs(SearchHelp().toUtf8().constData(), stdout);
     sink.stream = stderr;  // standard output carries the records only
+  } else if (command == QLatin1String("check")) {
+    code = ParseCheck(args, check, help);
+    if (code == kOk && help) std::fputs(CheckHelp().toUtf8().constData(), stdout);
+    sink.stream = stderr;  // standard output carries the answers only
   } else {
     code = UsageError(_("unknown command '%1'").arg(command), UsageText());
   }
@@ -686,7 +804,10 @@ int main(int argc, char* argv[]) {
     return kPortOrSetup;
   }
   try {
-    code = command == QLatin1String("sync") ? RunSync(sync) : RunSearch(search);
+    if (command == QLatin1String("check"))
+      code = RunCheck(check);
+    else
+      code = command == QLatin1String("sync") ? RunSync(sync) : RunSearch(search);
   } catch (const std::exception& e) {
     Err(QString::fromUtf8(e.what()));
     code = kFailed;

@@ -40,3 +40,14 @@ QStringList SimLine::RequestCodes() {
   }
   return codes;
 }
+
+std::vector<kv60sim::protocol::Request> SimLine::Requests(const QString& code) {
+  line.WaitIdle();
+  std::vector<kv60sim::protocol::Request> found;
+  for (const QString& frame : line.Requests()) {
+    kv60sim::protocol::Request request;
+    if (kv60sim::protocol::ParseRequest(frame, request) && request.code == code)
+      found.push_back(request);
+  }
+  return found;
+}

@@ -14,7 +14,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 #include "kv60sim/Kv60Sim.h"
+#include "kv60sim/Protocol.h"
 
 class SimLine {
  public:
@@ -31,6 +34,8 @@ class SimLine {
 
   // The command codes the line received, in order (after waiting until it is idle).
   QStringList RequestCodes();
+  // The requests of one command code the line received, in order (after waiting until idle).
+  std::vector<kv60sim::protocol::Request> Requests(const QString& code);
 
   kv60sim::Line line;
 

@@ -206,3 +206,14 @@ TWaitCursor::TWaitCursor() {
 TWaitCursor::~TWaitCursor() {
   QApplication::restoreOverrideCursor();
 }
+
+// ---- lists --------------------------------------------------------------------------------
+
+void KeepSelectionVisible(QAbstractItemView* view) {
+  QPalette palette = view->palette();
+  palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                   palette.color(QPalette::Active, QPalette::Highlight));
+  palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                   palette.color(QPalette::Active, QPalette::HighlightedText));
+  view->setPalette(palette);
+}

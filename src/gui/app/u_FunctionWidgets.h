@@ -10,6 +10,7 @@
 
 #include "base/u_Function.h"
 
+class QAbstractItemView;
 class QLabel;
 class QLineEdit;
 class QMessageBox;
@@ -88,3 +89,8 @@ void SetNodeChecked(QTreeWidgetItem* node, bool checked);
 void TreeCheckClick(QTreeWidget* tree, int x, int y);
 // The same for a node already found.
 void TreeCheckNode(QTreeWidgetItem* node);
+
+// ---- lists --------------------------------------------------------------------------------
+
+// The selection of a list or tree stays visible while it has no focus.
+void KeepSelectionVisible(QAbstractItemView* view);

@@ -31,7 +31,7 @@ void TfrmDeviceBase::Repaint() {
   if (progressBar) progressBar->repaint();
 }
 
-void TfrmDeviceBase::ShowSerialPort(QLabel* label) {
+void ShowSerialPortSetting(QLabel* label) {
   try {
     const QString text = TComOperater().GetComPort().trimmed();
     label->setText(text.isEmpty() ? QString() : QStringLiteral("COM") + text);

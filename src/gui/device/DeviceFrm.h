@@ -8,6 +8,10 @@
 class QLabel;
 class QProgressBar;
 
+// Reads setting 6 into CurrentComPort and shows it as "COM" + number in `label` (empty when
+// no port is set); "Get current serial port error." when it cannot be read.
+void ShowSerialPortSetting(QLabel* label);
+
 class TfrmDeviceBase : public TfrmBaseEdit, public IDeviceLoopHost, public IProgress {
   Q_OBJECT
 
@@ -26,8 +30,6 @@ class TfrmDeviceBase : public TfrmBaseEdit, public IDeviceLoopHost, public IProg
   void Repaint() override;
 
  protected:
-  // Reads setting 6 into CurrentComPort and shows it as "COM" + number in `label` (empty when
-  // no port is set); "Get current serial port error." when it cannot be read.
-  void ShowSerialPort(QLabel* label);
+  void ShowSerialPort(QLabel* label) { ShowSerialPortSetting(label); }
   QProgressBar* progressBar = nullptr;
 };

@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 
 #include "app/Pictures.h"
+#include "app/u_FunctionWidgets.h"
 #include "base/Translation.h"
 
 QColor PageColour() {
@@ -36,12 +37,8 @@ void SetupPageTree(QTreeWidget* tree) {
   tree->setContextMenuPolicy(Qt::CustomContextMenu);  // right click selects, the page pops up
   QPalette palette = tree->palette();
   palette.setColor(QPalette::Base, PageColour());
-  // The selection stays visible while the tree has no focus.
-  palette.setColor(QPalette::Inactive, QPalette::Highlight,
-                   palette.color(QPalette::Active, QPalette::Highlight));
-  palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                   palette.color(QPalette::Active, QPalette::HighlightedText));
   tree->setPalette(palette);
+  KeepSelectionVisible(tree);
 }
 
 TSearchBand MakeSearchBand(QWidget* parent) {

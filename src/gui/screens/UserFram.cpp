@@ -17,10 +17,13 @@
 
 #include "app/FormTranslation.h"
 #include "app/HelpView.h"
+#include "app/MainFrm.h"
 #include "app/bll_TreeView.h"
 #include "base/Translation.h"
 #include "base/u_Function.h"
 #include "data/db_Exec.h"
+#include "device/IssueCardFrm.h"
+#include "device/UserInfoFrm.h"
 #include "model/bll_RegUser.h"
 #include "model/bll_User.h"
 #include "screens/AuthorizationFrm.h"
@@ -584,10 +587,20 @@ void TframUser::DropUserOn(QTreeWidgetItem* target) {
 // ---- toolbar and card windows ---------------------------------------------------------------
 
 // Card issuing opens here (then ReloadTree when it ends with OK).
-void TframUser::tlbbIssueCardClick() {}
+void TframUser::tlbbIssueCardClick() {
+  TfrmIssueCard dialog(this);
+  dialog.exec();
+  if (dialog.OkCompleted()) ReloadTree();
+}
 
 // The user card window of a user node opens here; any other node closes an open one.
-void TframUser::tvUserDblClick(QTreeWidgetItem*) {}
+void TframUser::tvUserDblClick(QTreeWidgetItem* node) {
+  if (TfrmMain* main = TfrmMain::Instance()) main->CloseInfoWindows();
+  if (IsUserNode(node))
+    TfrmUserInfo::OpenFor(NodeUser(node), tvUser);
+  else
+    TfrmUserInfo::CloseCurrent();
+}
 
 void TframUser::tlbbAuthorizationClick() {
   TfrmAuthorization dialog(this);
