@@ -11,6 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev
   xvfb xauth
   fonts-wqy-microhei
+  libcsv-dev
   ccache
 )
 

@@ -13,6 +13,7 @@
 #include "device/CommSearchFrm.h"
 #include "device/CommSyncFrm.h"
 #include "screens/PageFrame.h"
+#include "screens/RevocationsFrm.h"
 
 namespace {
 
@@ -54,6 +55,9 @@ TframTool::TframTool(QWidget* parent) : QFrame(parent) {
   for (QToolButton* b :
        {btn_CommSync, btn_CommQuery, btn_report, btn_config, sbPassword, btn_about})
     column->addWidget(b);
+  btn_revocations = CommandButton(N_("Revocations"), "btn_revocations", "tool_report.png", this);
+  column->insertWidget(column->indexOf(btn_report) + 1, btn_revocations);
+  connect(btn_revocations, &QToolButton::clicked, this, &TframTool::btn_revocationsClick);
   column->addStretch(1);
   row->addLayout(column, 1);
 
@@ -100,6 +104,11 @@ void TframTool::btn_configClick() {
 
 void TframTool::sbPasswordClick() {
   TfrmSysPassword dialog(window());
+  dialog.exec();
+}
+
+void TframTool::btn_revocationsClick() {
+  TfrmRevocations dialog(window());
   dialog.exec();
 }
 

@@ -18,6 +18,7 @@ class TframTool : public QFrame {
   QToolButton* btn_config;
   QToolButton* sbPassword;
   QToolButton* btn_about;
+  QToolButton* btn_revocations;
   THelpView* wbTool;
 
   // Translates the page's captions again (after a language change).
@@ -34,4 +35,5 @@ class TframTool : public QFrame {
   void btn_configClick();
   void sbPasswordClick();
   void btn_aboutClick();
+  void btn_revocationsClick();
 };
