@@ -19,6 +19,8 @@
 #include "data/bll_config.h"
 #include "device/CommSearch.h"
 #include "device/CommSync.h"
+#include "device/CommVerify.h"
+#include "export/RevocationList.h"
 #include "model/bll_IOPort.h"
 #include "model/bll_door.h"
 
@@ -140,11 +142,17 @@ const char* const kSyncSyntax =
 const char* const kSearchSyntax =
     "gatewarden-cli search --device N --what zones|weeks|holidays|groups|inports|outports";
 
+const char* const kVerifySyntax = "gatewarden-cli verify [--device N]... [--granted]";
+const char* const kRevocationsSyntax = "gatewarden-cli revocations [--pending] [--csv]";
+
 QString UsageText() {
-  return _("Usage:") + QStringLiteral(
-                           "\n  %1\n  %2\n  gatewarden-cli --help | sync --help | "
-                           "search --help\n")
-                           .arg(QLatin1String(kSyncSyntax), QLatin1String(kSearchSyntax));
+  return _("Usage:") +
+         QStringLiteral(
+             "\n  %1\n  %2\n  gatewarden-cli --help | sync --help | "
+             "search --help\n")
+             .arg(QLatin1String(kSyncSyntax), QLatin1String(kSearchSyntax)) +
+         QStringLiteral("  %1\n  %2\n")
+             .arg(QLatin1String(kVerifySyntax), QLatin1String(kRevocationsSyntax));
 }
 
 QString MainHelp() {
@@ -195,6 +203,34 @@ QString SearchHelp() {
          QLatin1Char('\n');
 }
 
+QString VerifyHelp() {
+  return QLatin1String(kVerifySyntax) + QStringLiteral("\n\n") +
+         _("Reads back from the doors' controllers the entries whose deletion they confirmed "
+           "and that were not checked yet. An entry still there is queued for deletion again. "
+           "With --granted every entry the database grants at the door is checked too: one "
+           "missing or under another control group is reported. Without --device every door is "
+           "verified.") +
+         QStringLiteral("\n\n") +
+         _("Each door's status texts go to standard output, then one line per finding (device "
+           "number, door name, finding, UID, card, user name, what the controller holds; "
+           "tab-separated).") +
+         QStringLiteral("\n\n") +
+         _("Exit code 0 when every chosen door was on-line and nothing was found; 1 when an "
+           "entry is still present or missing or different, a door was off-line or did not "
+           "answer; 2 when the serial port cannot be opened or a device number has no door; 64 "
+           "for wrong arguments; 130 after Ctrl-C.") +
+         QLatin1Char('\n');
+}
+
+QString RevocationsHelp() {
+  return QLatin1String(kRevocationsSyntax) + QStringLiteral("\n\n") +
+         _("Lists the revocation ledger: every controller entry queued for deletion, pending "
+           "ones first, then those the controller confirmed, then those a verify showed gone. "
+           "--pending lists the pending ones only. One tab-separated line per entry after a "
+           "header line, or CSV with --csv.") +
+         QLatin1Char('\n');
+}
+
 int UsageError(const QString& message, const QString& help) {
   Err(message);
   std::fputs(help.toUtf8().constData(), stderr);
@@ -212,6 +248,16 @@ bool ParseDevice(const QString& text, int& device) {
 struct TSyncCommand {
   TSyncOptions options;
   QSet<int> devices;
+};
+
+struct TVerifyCommand {
+  QSet<int> devices;
+  bool granted = false;
+};
+
+struct TRevocationsCommand {
+  bool pending = false;
+  bool csv = false;
 };
 
 struct TSearchCommand {
@@ -238,6 +284,40 @@ int ParseSync(const QStringList& args, TSyncCommand& command, bool& help) {
       command.options.Params = false;
     } else {
       return UsageError(_("sync: unknown or incomplete argument '%1'").arg(a), SyncHelp());
+    }
+  }
+  return kOk;
+}
+
+int ParseVerify(const QStringList& args, TVerifyCommand& command, bool& help) {
+  for (int i = 0; i < args.size(); ++i) {
+    const QString& a = args[i];
+    int device = 0;
+    if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+      help = true;
+    } else if (a == QLatin1String("--device") && i + 1 < args.size() &&
+               ParseDevice(args[i + 1], device)) {
+      command.devices.insert(device);
+      ++i;
+    } else if (a == QLatin1String("--granted")) {
+      command.granted = true;
+    } else {
+      return UsageError(_("verify: unknown or incomplete argument '%1'").arg(a), VerifyHelp());
+    }
+  }
+  return kOk;
+}
+
+int ParseRevocations(const QStringList& args, TRevocationsCommand& command, bool& help) {
+  for (const QString& a : args) {
+    if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+      help = true;
+    } else if (a == QLatin1String("--pending")) {
+      command.pending = true;
+    } else if (a == QLatin1String("--csv")) {
+      command.csv = true;
+    } else {
+      return UsageError(_("revocations: unknown argument '%1'").arg(a), RevocationsHelp());
     }
   }
   return kOk;
@@ -284,6 +364,48 @@ int RunSync(const TSyncCommand& command) {
   if (!outcome.PortOpened) return kPortOrSetup;
   if (interrupted) return kInterrupted;
   if (outcome.Failed || outcome.Stopped || outcome.AnyOffline || outcome.AnyFailure) return kFailed;
+  return kOk;
+}
+
+int RunVerify(const TVerifyCommand& command) {
+  std::vector<TSyncRow> rows;
+  QSet<int> found;
+  for (const TDoor& door : TDoorOp().GetDoors()) {
+    const bool ticked = command.devices.isEmpty() || command.devices.contains(door.DeviceId);
+    rows.push_back({door.DeviceId, door.Did, door.DName, ticked});
+    found.insert(door.DeviceId);
+  }
+  for (const int device : command.devices) {
+    if (!found.contains(device)) {
+      Err(_("verify: no door has the device number %1").arg(device));
+      return kPortOrSetup;
+    }
+  }
+  ConsoleHost host(rows);
+  const TVerifyOutcome outcome = TCommVerifyEngine(host).Run(rows, command.granted);
+  for (const TVerifyFinding& f : outcome.Findings) {
+    Out(TabLine({QString::number(f.DeviceId), f.DoorName, VerifyFindingText(f.Kind), f.UID, f.Card,
+                 f.UName, f.Held}));
+  }
+  if (!outcome.PortOpened) return kPortOrSetup;
+  if (interrupted) return kInterrupted;
+  return outcome.Clean() ? kOk : kFailed;
+}
+
+int RunRevocations(const TRevocationsCommand& command) {
+  TRevocationFilter filter;
+  filter.PendingOnly = command.pending;
+  const std::vector<TRevocation> entries = TRevocationOp().List(filter);
+  if (command.csv) {
+    TCsvWriter csv;
+    csv.Attach(stdout);
+    WriteRevocations(csv, entries);
+    return csv.Close() ? kOk : kFailed;
+  }
+  QStringList header;
+  for (const QString& column : RevocationColumns()) header << _(column);
+  Out(TabLine(header));
+  for (const TRevocation& entry : entries) Out(TabLine(RevocationCells(entry)));
   return kOk;
 }
 
@@ -362,7 +484,16 @@ int main(int argc, char* argv[]) {
   bool help = false;
   TSyncCommand sync;
   TSearchCommand search;
-  if (command == QLatin1String("sync")) {
+  TVerifyCommand verify;
+  TRevocationsCommand revocations;
+  if (command == QLatin1String("verify")) {
+    code = ParseVerify(args, verify, help);
+    if (code == kOk && help) std::fputs(VerifyHelp().toUtf8().constData(), stdout);
+  } else if (command == QLatin1String("revocations")) {
+    code = ParseRevocations(args, revocations, help);
+    if (code == kOk && help) std::fputs(RevocationsHelp().toUtf8().constData(), stdout);
+    sink.stream = stderr;  // standard output carries the list only
+  } else if (command == QLatin1String("sync")) {
     code = ParseSync(args, sync, help);
     if (code == kOk && help) std::fputs(SyncHelp().toUtf8().constData(), stdout);
   } else if (command == QLatin1String("search")) {
@@ -394,7 +525,12 @@ int main(int argc, char* argv[]) {
     return kPortOrSetup;
   }
   try {
-    code = command == QLatin1String("sync") ? RunSync(sync) : RunSearch(search);
+    if (command == QLatin1String("verify"))
+      code = RunVerify(verify);
+    else if (command == QLatin1String("revocations"))
+      code = RunRevocations(revocations);
+    else
+      code = command == QLatin1String("sync") ? RunSync(sync) : RunSearch(search);
   } catch (const std::exception& e) {
     Err(QString::fromUtf8(e.what()));
     code = kFailed;
