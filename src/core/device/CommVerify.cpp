@@ -1,5 +1,7 @@
 #include "device/CommVerify.h"
 
+#include <QSet>
+
 #include "base/Translation.h"
 #include "base/u_Function.h"
 #include "comm/u_MjComm.h"
@@ -77,6 +79,9 @@ TVerifyDoorResult TCommVerifyEngine::VerifyDoor(int row, const TSyncRow& door, b
   TRegUserOperater regs;
   const std::vector<TRevocation> removals = ledger.SentUnverified(door.DeviceId);
   const std::vector<TRegUser> grants = regs.GetValidDoorRegs(door.DoorKey);
+  QSet<QString> grantedEntries;  // UID and entry card of what the door grants now
+  for (const TRegUser& g : grants)
+    grantedEntries.insert(g.UID + QLatin1Char('|') + EntryCard(g.UCard, WrittenUserId(g)));
   host.DoorStatus(row, _("Verifying..."));
   const int total = static_cast<int>(removals.size() + (granted ? grants.size() : 0));
   IProgress& progress = host.Progress();
@@ -104,18 +109,19 @@ TVerifyDoorResult TCommVerifyEngine::VerifyDoor(int row, const TSyncRow& door, b
     return false;
   };
 
+  // Written together when the removals are done: one durable write instead of one per entry
+  // (a verification lost to a crash is only done again next time).
+  std::vector<int> verified;
   for (size_t k = 0; k < removals.size(); ++k) {
     if (!next()) {
+      ledger.MarkVerified(verified);
       result.Unchecked += static_cast<int>(removals.size() - k);
       return result;
     }
     const TRevocation& r = removals[k];
     const QString card = EntryCard(r.UCard, r.UID);
     // Written again since: the entry is on the controller rightly.
-    bool grantedAgain = false;
-    for (const TRegUser& g : grants)
-      grantedAgain |= g.UID == r.UID && EntryCard(g.UCard, WrittenUserId(g)) == card;
-    if (grantedAgain) {
+    if (grantedEntries.contains(r.UID + QLatin1Char('|') + card)) {
       ledger.CloseGrantedAgain(r.Id);
       ++result.GrantedAgain;
       continue;
@@ -132,10 +138,11 @@ TVerifyDoorResult TCommVerifyEngine::VerifyDoor(int row, const TSyncRow& door, b
       findings.push_back({TVerifyFindingKind::StillPresent, door.DeviceId, door.DoorName, r.UID,
                           card, r.UName, QString()});
     } else {
-      ledger.MarkVerified(r.Id);
+      verified.push_back(r.Id);
       ++result.Confirmed;
     }
   }
+  ledger.MarkVerified(verified);
 
   if (!granted) return result;
   for (size_t k = 0; k < grants.size(); ++k) {

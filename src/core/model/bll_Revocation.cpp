@@ -163,10 +163,14 @@ void TRevocationOp::MarkSent(const QString& uid, const QString& card, int device
           QStringLiteral(" and SentAt is null"));
 }
 
-void TRevocationOp::MarkVerified(int id) {
+void TRevocationOp::MarkVerified(const std::vector<int>& ids) {
+  if (ids.empty()) return;
   EnsureLedger();
+  QStringList keys;
+  for (int id : ids) keys << Num(id);
   ExecSQL(QStringLiteral("update RevocationLedger set VerifiedAt=") + NowText() +
-          QStringLiteral(" where LedgerId=") + Num(id));
+          QStringLiteral(" where LedgerId in (") + keys.join(QLatin1Char(',')) +
+          QStringLiteral(")"));
 }
 
 void TRevocationOp::MarkFoundPresent(int id) {

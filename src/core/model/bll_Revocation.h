@@ -79,7 +79,8 @@ class TRevocationOp {
               const QString& expiredOn = QString());
   // The controller confirmed the deletion of this entry.
   void MarkSent(const QString& uid, const QString& card, int deviceId);
-  void MarkVerified(int id);
+  // A read of the controller showed these entries gone (one statement for them all).
+  void MarkVerified(const std::vector<int>& ids);
   // A verify found the entry still on the controller (it has been queued again).
   void MarkFoundPresent(int id);
   // The entry is on the controller rightly: the user holds that door again.

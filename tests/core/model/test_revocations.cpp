@@ -91,7 +91,7 @@ TEST_F(RevocationLedger, RepeatedQueueingIsOneRevocation) {
   EXPECT_EQ(All()[0].State(), TRevocationState::Pending);
 
   ledger.MarkSent("0004", "00000014", 7);
-  ledger.MarkVerified(All()[0].Id);
+  ledger.MarkVerified({All()[0].Id});
   regs.QueueExpiredDeletes(1);
   ASSERT_EQ(All().size(), 1u);
   EXPECT_EQ(All()[0].State(), TRevocationState::Verified);
@@ -156,7 +156,7 @@ TEST_F(RevocationLedger, ListOrdersByStateAndFilters) {
   ledger.MarkSent("0001", "00000011", 7);
   ledger.MarkSent("0002", "00000012", 7);
   for (const TRevocation& r : All())
-    if (r.UID == "0001" && r.DeviceId == 7) ledger.MarkVerified(r.Id);
+    if (r.UID == "0001" && r.DeviceId == 7) ledger.MarkVerified({r.Id});
 
   auto keys = [](const TRevocationFilter& f) {
     QStringList out;

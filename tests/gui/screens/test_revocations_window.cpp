@@ -23,10 +23,12 @@ class RevocationsWindow : public FreshInstall {
     FreshInstall::SetUp();
     ExecSQL("insert into Door(Did, DeviceId, DName, DGrpId) values(1, 7, 'Front', 0)");
     ExecSQL("insert into Door(Did, DeviceId, DName, DGrpId) values(2, 8, 'Back', 0)");
-    ExecSQL("insert into UserInfo(UGrpId, UID, UName, UCard, UInvalidate) values(0, '0001', "
-            "'Anna, \"the boss\"', '', '2099-12-31')");
-    ExecSQL("insert into UserInfo(UGrpId, UID, UName, UCard, UInvalidate) values(0, '0002', "
-            "'Bert', '', '2099-12-31')");
+    ExecSQL(
+        "insert into UserInfo(UGrpId, UID, UName, UCard, UInvalidate) values(0, '0001', "
+        "'Anna, \"the boss\"', '', '2099-12-31')");
+    ExecSQL(
+        "insert into UserInfo(UGrpId, UID, UName, UCard, UInvalidate) values(0, '0002', "
+        "'Bert', '', '2099-12-31')");
     TRegUserOperater regs;
     TRevocationOp ledger;
     FreezeClock(QDateTime(QDate(2024, 5, 1), QTime(9, 0)));
@@ -36,7 +38,7 @@ class RevocationsWindow : public FreshInstall {
     regs.AddWaitingDelete("0002", "00020002", 7, TRevocationReason::UserDeleted);  // sent
     ledger.MarkSent("0001", "00000011", 7);
     ledger.MarkSent("0002", "00020002", 7);
-    ledger.MarkVerified(ledger.SentUnverified(7).back().Id);
+    ledger.MarkVerified({ledger.SentUnverified(7).back().Id});
   }
   static QStringList Column(const TfrmRevocations& form, int column) {
     QStringList texts;
@@ -49,7 +51,8 @@ class RevocationsWindow : public FreshInstall {
 TEST_F(RevocationsWindow, ListsPendingFirstAndFilters) {
   TfrmRevocations form;
   EXPECT_EQ(Column(form, 0), QStringList({"pending", "sent", "verified"}));
-  EXPECT_EQ(Column(form, 6), QStringList({"card deleted", "user deleted", "authorisation removed"}));
+  EXPECT_EQ(Column(form, 6),
+            QStringList({"card deleted", "user deleted", "authorisation removed"}));
   EXPECT_EQ(form.lblCount->text(), "3 entries");
 
   form.edtUser->setText("ann");  // part of a name
