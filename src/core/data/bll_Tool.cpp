@@ -64,6 +64,16 @@ bool CopyFileDurably(const QString& source, const QString& target) {
   return true;
 }
 
+// The archive attaches and detaches database files, which SQLite refuses inside a transaction,
+// and commits each record on its own. A transaction someone else holds is theirs to end: the
+// archive refuses to work inside it rather than commit it.
+void RefuseCallersTransaction() {
+  if (InTrans()) {
+    throw EDatabaseError(
+        QStringLiteral("The record archive cannot work inside an open transaction."));
+  }
+}
+
 }  // namespace
 
 TToolOp::~TToolOp() {
@@ -87,7 +97,7 @@ QString TToolOp::MonthFileName(const QString& schema) {
 
 void TToolOp::OpenSnapshot() {
   CloseSnapshot();
-  CommitTrans();
+  RefuseCallersTransaction();
   ExecSQL(QStringLiteral("attach ':memory:' as mem"));
   FSchemas = QStringList{kMemSchema};
   try {
@@ -106,6 +116,10 @@ void TToolOp::OpenSnapshot() {
     try {
       CommitTrans();
     } catch (const std::exception&) {
+      try {
+        RollbackTrans();
+      } catch (const std::exception&) {
+      }
     }
   }
 }
@@ -124,8 +138,10 @@ void TToolOp::CopyToSnapshot(const QString& table) {
 }
 
 void TToolOp::CloseSnapshot() {
-  CommitTrans();
+  // Without a snapshot there is nothing of the archive's to end (the settings writers run
+  // inside their caller's transaction and leave it alone).
   if (FSchemas.isEmpty()) return;
+  RefuseCallersTransaction();
   const QStringList schemas = FSchemas;
   FSchemas.clear();
   // Detach everything even when one detach fails, then report the first failure.
@@ -150,7 +166,7 @@ void TToolOp::AttachMonth(const QString& schema) {
     // A failed copy is not reported here: the first insert then fails on the missing table.
     CopyFileDurably(kTemplate, fileName);
   }
-  CommitTrans();  // SQLite does not attach inside a transaction
+  RefuseCallersTransaction();
   if (FSchemas.size() > kMaxAttachedMonths) {
     ExecSQL(QStringLiteral("detach ") + FSchemas.at(1));
     FSchemas.removeAt(1);
@@ -219,7 +235,7 @@ bool TToolOp::AddRecord(int EventType, const QString& UserId, const QString& Car
   const int direction = EventType == 4 && EventSrc == 1 ? 1 : IsIn;  // exit button: outward
 
   // One record, one transaction: committed before the caller reads the next record.
-  CommitTrans();
+  RefuseCallersTransaction();
   TTransactionGuard transaction;
   const QString q = QStringLiteral("'");
   const QString qcq = QStringLiteral("','");
@@ -302,16 +318,13 @@ bool TToolOp::ReadWindowPosition(int& left, int& top) {
 
 void TToolOp::SaveWindowPosition(int left, int top) {
   try {
-    BeginTrans();
+    TTransactionGuard transaction;
     ExecSQL(QStringLiteral("update PublicInfo set value=") + QString::number(left) +
             QStringLiteral(" where id = 4"));
     ExecSQL(QStringLiteral("update PublicInfo set value=") + QString::number(top) +
             QStringLiteral(" where id = 5"));
-    CommitTrans();
+    transaction.Commit();
   } catch (const std::exception&) {
-    try {
-      RollbackTrans();
-    } catch (const std::exception&) {
-    }
+    // The position is a convenience; the guard has rolled back what it began.
   }
 }

@@ -20,8 +20,10 @@
 //   - One record is one transaction. A type-6 record that adds a waiting card writes the month
 //     file and the main database in that one transaction; SQLite's super-journal makes such a
 //     commit atomic across both files.
-//   - AddRecord ends whatever transaction is open on the connection before it stores (the
-//     archive never runs inside a caller's transaction).
+//   - The archive never runs inside a caller's transaction, and never ends one: opening a
+//     snapshot, attaching a month and storing a record throw EDatabaseError while a transaction
+//     is open. The settings writers, on the other hand, run inside their caller's transaction
+//     and leave its end to the caller (the door wizard saves its defaults in the one it holds).
 #pragma once
 
 #include <QDateTime>
@@ -33,7 +35,7 @@
 class TToolOp {
  public:
   TToolOp() = default;
-  ~TToolOp();  // closes a snapshot still open
+  ~TToolOp();  // closes a snapshot still open; touches no transaction when none is
   TToolOp(const TToolOp&) = delete;
   TToolOp& operator=(const TToolOp&) = delete;
 
@@ -47,7 +49,7 @@ class TToolOp {
   // one. Returns true; database errors propagate.
   bool AddRecord(int EventType, const QString& UserId, const QString& Card, const QString& IoDate,
                  int Did, int IsIn, int CardType, int PassType, int WarnType, int EventSrc);
-  // Detaches "mem" and every month schema.
+  // Detaches "mem" and every month schema. Does nothing when no snapshot is open.
   void CloseSnapshot();
 
   bool IsMonthAttached(const QString& schema) const;
@@ -71,7 +73,8 @@ class TToolOp {
   // the window then goes to the top-right corner of the screen. Throws EConvertError for a
   // text that is not an integer (the window then keeps its designed position).
   bool ReadWindowPosition(int& left, int& top);
-  // Stores both in one transaction; any error rolls back and is swallowed.
+  // Stores both in one transaction (the caller's when one is open); any error rolls back what
+  // this call began and is swallowed.
   void SaveWindowPosition(int left, int top);
 
   // The schema name of a record day ("db200909") and the file of a schema name.

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <functional>
 
 #include "ArchiveSupport.h"
 #include "base/u_Function.h"
@@ -228,4 +229,39 @@ TEST_F(Archive, DoorDialogDefaults) {
   archive.SaveOpenPasswordDefaults(256, 2);  // kept to 16 bits
   EXPECT_EQ(Scalar("select value from PublicInfo where id=11"), "2");
   EXPECT_EQ(Scalar("select count(*) from PublicInfo where id in (11, 12)"), "2");
+}
+
+// The door wizard holds one transaction from opening to saving and writes its defaults inside
+// it: neither those writes nor destroying the store may end it, so that Cancel still rolls
+// everything back. The archive refuses to run inside it instead of committing it.
+TEST_F(Archive, AStoreLeavesTheCallersTransactionToTheCaller) {
+  const QString before = Scalar("select group_concat(id || '=' || value) from PublicInfo");
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+  };
+  const Case cases[] = {
+      {"door defaults, store destroyed",
+       [] {
+         TToolOp wizard;
+         wizard.SaveKeyDefaults(1, 10);
+         wizard.SaveOpenPasswordDefaults(1, 0);
+       }},
+      {"window position", [] { TToolOp().SaveWindowPosition(17, 23); }},
+      {"snapshot refused",
+       [] {
+         TToolOp store;
+         ExecSQL("update PublicInfo set value='x' where id=2");
+         EXPECT_THROW(store.OpenSnapshot(), EDatabaseError);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BeginTrans();
+    c.run();
+    EXPECT_TRUE(InTrans());
+    RollbackTrans();
+    EXPECT_EQ(Scalar("select group_concat(id || '=' || value) from PublicInfo"), before);
+    EXPECT_EQ(Scalar("select count(*) from pragma_database_list"), "1");
+  }
 }
