@@ -55,7 +55,7 @@ TframTool::TframTool(QWidget* parent) : QFrame(parent) {
   for (QToolButton* b :
        {btn_CommSync, btn_CommQuery, btn_report, btn_config, sbPassword, btn_about})
     column->addWidget(b);
-  btn_revocations = CommandButton(N_("Revocations"), "btn_revocations", "tool_report.png", this);
+  btn_revocations = CommandButton(N_("Revocations"), "btn_revocations", "tool_revocations.png", this);
   column->insertWidget(column->indexOf(btn_report) + 1, btn_revocations);
   connect(btn_revocations, &QToolButton::clicked, this, &TframTool::btn_revocationsClick);
   column->addStretch(1);
