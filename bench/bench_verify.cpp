@@ -6,7 +6,9 @@
 // request and reply on the wire and the fixed 5 ms gap before each frame (target: within
 // 1.05x). Unpaced, the figure is milliseconds per entry read. Figures only; nothing is asserted.
 //
-// BENCH_REMOVALS and BENCH_GRANTED set the numbers (defaults 100 and 1000).
+// BENCH_REMOVALS and BENCH_GRANTED set the numbers (defaults 100 and 1000). BENCH_RAW=1 also
+// times the same reads sent without the engine, which tells the engine's share from the line's
+// (a loaded machine wakes the line's reader late).
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
@@ -104,6 +106,19 @@ TRunFigures VerifyOnce(kv60sim::Line& line) {
   return figures;
 }
 
+// The same reads without the engine: what the line and the port pool alone take for them.
+double RawReadsMs(kv60sim::Line& line, int removals, int granted) {
+  line.ClearRequests();
+  QElapsedTimer timer;
+  timer.start();
+  MjTestOnline(1, 1);
+  QString kind, password, group, userId;
+  for (int i = 1; i <= granted + removals; ++i)
+    MjGetUser(1, 1, Card(i <= removals ? granted + i : i - removals), kind, password, group,
+              userId);
+  return timer.nsecsElapsed() / 1e6;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -155,6 +170,13 @@ int main(int argc, char** argv) {
   std::printf("  %d confirmed, %d still present, %d granted wrong, %d unchecked\n",
               paced.outcome.Total.Confirmed, paced.outcome.Total.StillPresent,
               paced.outcome.Total.GrantedWrong, paced.outcome.Total.Unchecked);
+  if (qEnvironmentVariableIntValue("BENCH_RAW") > 0) {
+    const double raw = RawReadsMs(line, removals, granted);
+    std::printf(
+        "  the same %zu reads without the engine %10.1f ms: engine / raw %.3f, raw / wire "
+        "%.3f\n",
+        line.Requests().size(), raw, paced.ms / raw, raw / unavoidable);
+  }
 
   PrepareRemovals(removals, granted);
   line.SetPacing(false);
