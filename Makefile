@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 TEST_BUILD_DIR ?= build-test
 JOBS ?= 2
 
-.PHONY: all deps build run test test-build pot fuzz bench format clean
+.PHONY: all deps build run test test-build package pot fuzz bench format clean
 
 all: build
 
@@ -24,6 +24,10 @@ test-build: deps
 test: test-build
 	cd $(TEST_BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	bash scripts/run-fuzz.sh
+
+# The Debian package of the release build: $(BUILD_DIR)/gatewarden_<version>_<arch>.deb.
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 # Extracts every translatable text of the sources into resources/locale/default.pot.
 pot:

@@ -13,6 +13,7 @@ packages=(
   fonts-wqy-microhei
   libcsv-dev
   ccache
+  dpkg-dev
 )
 
 missing=()

@@ -12,9 +12,13 @@
 #include <unistd.h>
 #endif
 
+#include "base/DataFolder.h"
+#include "base/SingleInstance.h"
 #include "base/Translation.h"
 #include "base/u_Function.h"
 #include "comm/u_MjComm.h"
+#include "data/Backup.h"
+#include "data/DataFolderLock.h"
 #include "data/bll_SerialPort.h"
 #include "data/bll_config.h"
 #include "device/CommSearch.h"
@@ -26,7 +30,14 @@
 
 namespace {
 
-enum ExitCode { kOk = 0, kFailed = 1, kPortOrSetup = 2, kUsage = 64, kInterrupted = 130 };
+enum ExitCode {
+  kOk = 0,
+  kFailed = 1,
+  kPortOrSetup = 2,
+  kUsage = 64,
+  kInUse = 75,
+  kInterrupted = 130
+};
 
 // ---- Ctrl-C -------------------------------------------------------------------------------
 
@@ -128,6 +139,17 @@ class ConsoleHost : public IDeviceLoopHost, public IProgress {
   bool ranged = false;
 };
 
+// A backup or restore: steps and progress to standard error.
+class BackupConsoleHost : public IBackupHost {
+ public:
+  void Status(const QString& text) override { Err(text); }
+  IProgress& Progress() override { return progress; }
+  bool StopRequested() override { return interrupted != 0; }
+
+ private:
+  ConsoleHost progress;
+};
+
 // Rows of a read-back, printed as they come.
 class PrintedRows : public ISearchRows {
  public:
@@ -141,6 +163,8 @@ const char* const kSyncSyntax =
     "gatewarden-cli sync [--device N]... [--no-collect] [--no-users] [--no-params]";
 const char* const kSearchSyntax =
     "gatewarden-cli search --device N --what zones|weeks|holidays|groups|inports|outports";
+const char* const kBackupSyntax = "gatewarden-cli backup DIR";
+const char* const kRestoreSyntax = "gatewarden-cli restore DIR/gatewarden-yyyymmdd-hhmmss";
 
 const char* const kVerifySyntax = "gatewarden-cli verify [--device N]... [--granted]";
 const char* const kRevocationsSyntax = "gatewarden-cli revocations [--pending] [--csv]";
@@ -148,9 +172,10 @@ const char* const kRevocationsSyntax = "gatewarden-cli revocations [--pending] [
 QString UsageText() {
   return _("Usage:") +
          QStringLiteral(
-             "\n  %1\n  %2\n  gatewarden-cli --help | sync --help | "
-             "search --help\n")
-             .arg(QLatin1String(kSyncSyntax), QLatin1String(kSearchSyntax)) +
+             "\n  %1\n  %2\n  %3\n  %4\n  gatewarden-cli --help | sync --help | "
+             "search --help | backup --help | restore --help\n")
+             .arg(QLatin1String(kSyncSyntax), QLatin1String(kSearchSyntax),
+                  QLatin1String(kBackupSyntax), QLatin1String(kRestoreSyntax)) +
          QStringLiteral("  %1\n  %2\n")
              .arg(QLatin1String(kVerifySyntax), QLatin1String(kRevocationsSyntax));
 }
@@ -228,6 +253,32 @@ QString RevocationsHelp() {
            "ones first, then those the controller confirmed, then those a verify showed gone. "
            "--pending lists the pending ones only. One tab-separated line per entry after a "
            "header line, or CSV with --csv.") +
+         QLatin1Char('\n');
+}
+
+QString BackupHelp() {
+  return QLatin1String(kBackupSyntax) + QStringLiteral("\n\n") +
+         _("Copies the main database and every month file into a new folder "
+           "DIR/gatewarden-yyyymmdd-hhmmss (DIR is made when missing), consistently even while "
+           "the program or a synchronisation writes, and checks every copy. A full disk or an "
+           "unwritable DIR leaves no partial backup behind. Steps and progress go to standard "
+           "error, the backup's folder to standard output.") +
+         QStringLiteral("\n\n") +
+         _("Exit code 0 when the backup is complete; 1 when it failed; 2 without an "
+           "installation; 64 for wrong arguments; 75 while a restore runs; 130 after Ctrl-C.") +
+         QLatin1Char('\n');
+}
+
+QString RestoreHelp() {
+  return QLatin1String(kRestoreSyntax) + QStringLiteral("\n\n") +
+         _("Puts the database files of a backup back into the installation folder. Refused "
+           "while the program runs or another gatewarden-cli run uses the database. Every file "
+           "of the backup is checked before anything is replaced; the replaced files are kept "
+           "in replaced-yyyymmdd-hhmmss in the installation folder.") +
+         QStringLiteral("\n\n") +
+         _("Exit code 0 when the backup is restored; 1 when the backup is damaged or a file "
+           "cannot be replaced (nothing is changed then); 64 for wrong arguments; 75 while the "
+           "program or another run uses the database; 130 after Ctrl-C.") +
          QLatin1Char('\n');
 }
 
@@ -345,6 +396,53 @@ int ParseSearch(const QStringList& args, TSearchCommand& command, bool& help) {
   return kOk;
 }
 
+// `backup DIR` and `restore DIR`: one folder argument (none needed with --help).
+int ParseFolder(const QString& command, const QStringList& args, const QString& help,
+                QString& folder, bool& wantsHelp) {
+  for (const QString& a : args) {
+    if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+      wantsHelp = true;
+    } else if (folder.isEmpty() && !a.startsWith(QLatin1Char('-'))) {
+      folder = a;
+    } else {
+      return UsageError(_("%1: unknown or incomplete argument '%2'").arg(command, a), help);
+    }
+  }
+  if (!wantsHelp && folder.isEmpty())
+    return UsageError(_("%1: a folder is needed").arg(command), help);
+  return kOk;
+}
+
+// Relative folders are meant from where the tool was started, not the installation folder.
+QString StartFolder(const QString& folder, const QString& startDir) {
+  return QDir(startDir).absoluteFilePath(folder);
+}
+
+int RunBackup(const QString& target) {
+  BackupConsoleHost host;
+  const TBackupOutcome outcome = TBackupEngine(host).Backup(AppPath, target);
+  if (outcome.Ok) {
+    Err(outcome.Message);
+    Out(QDir::toNativeSeparators(outcome.Folder));
+    return kOk;
+  }
+  Err(outcome.Message);
+  return outcome.Stopped ? kInterrupted : kFailed;
+}
+
+int RunRestore(const QString& backup) {
+  BackupConsoleHost host;
+  const TBackupOutcome outcome =
+      TBackupEngine(host).Restore(backup, AppPath, TSingleInstance::DefaultFolder());
+  if (outcome.Ok) {
+    Out(outcome.Message);
+    return kOk;
+  }
+  Err(outcome.Message);
+  if (outcome.Refused) return kInUse;
+  return outcome.Stopped ? kInterrupted : kFailed;
+}
+
 int RunSync(const TSyncCommand& command) {
   std::vector<TSyncRow> rows;
   QSet<int> found;
@@ -440,15 +538,17 @@ int RunSearch(const TSearchCommand& command) {
 }
 
 // Enters the installation folder and reads the language. Empty when that worked, else what
-// is wrong.
-QString OpenInstallation() {
+// is wrong. A restore needs no database (it may bring the deleted one back).
+QString OpenInstallation(bool needsDatabase) {
+  const QString dataFolderProblem = PrepareDataFolder();
+  if (!dataFolderProblem.isEmpty()) return dataFolderProblem;
   AppPath = GetAppPath();
   gw::SetCatalogueFolder(AppPath + QStringLiteral("locale"));
   if (!QDir::setCurrent(AppPath)) return _("Cannot enter the installation folder %1.").arg(AppPath);
   // A folder without the database is no installation; making a new, empty one there would
   // only hide a wrong GATEWARDEN_HOME.
   if (!QFile::exists(QStringLiteral("Gatewarden.sqb")))
-    return _("There is no database Gatewarden.sqb in %1.").arg(AppPath);
+    return needsDatabase ? _("There is no database Gatewarden.sqb in %1.").arg(AppPath) : QString();
   try {
     LanguageCode = TConfigOp().GetLanguage();
     gw::UseLanguage(LanguageCode);
@@ -466,8 +566,9 @@ int main(int argc, char* argv[]) {
   QStringList args = QCoreApplication::arguments().mid(1);
   if (args.removeAll(QStringLiteral("-debug")) > 0) DebugMode = true;
   const QString command = args.isEmpty() ? QString() : args.takeFirst();
+  const QString startDir = QDir::currentPath();
   // Help comes in the installation's language when there is one, and needs none.
-  const QString installationProblem = OpenInstallation();
+  const QString installationProblem = OpenInstallation(command != QLatin1String("restore"));
 
   if (command.isEmpty()) {
     std::fputs(UsageText().toUtf8().constData(), stderr);
@@ -484,9 +585,15 @@ int main(int argc, char* argv[]) {
   bool help = false;
   TSyncCommand sync;
   TSearchCommand search;
+  QString folder;
   TVerifyCommand verify;
   TRevocationsCommand revocations;
-  if (command == QLatin1String("verify")) {
+  if (command == QLatin1String("backup") || command == QLatin1String("restore")) {
+    const QString helpText = command == QLatin1String("backup") ? BackupHelp() : RestoreHelp();
+    code = ParseFolder(command, args, helpText, folder, help);
+    if (code == kOk && help) std::fputs(helpText.toUtf8().constData(), stdout);
+    folder = StartFolder(folder, startDir);
+  } else if (command == QLatin1String("verify")) {
     code = ParseVerify(args, verify, help);
     if (code == kOk && help) std::fputs(VerifyHelp().toUtf8().constData(), stdout);
   } else if (command == QLatin1String("revocations")) {
@@ -517,6 +624,23 @@ int main(int argc, char* argv[]) {
               QLatin1Char('\n'))
                  .toUtf8();
   std::signal(SIGINT, OnInterrupt);
+  if (command == QLatin1String("restore")) {
+    code = RunRestore(folder);
+    SetMessageSink(nullptr);
+    return code;
+  }
+  // Held for the whole run: a restore must not replace the files under it.
+  TDataFolderLock folderLock(AppPath);
+  if (!folderLock.TryShared()) {
+    Err(_("A restore is running in %1. Try again when it has ended.").arg(AppPath));
+    SetMessageSink(nullptr);
+    return kInUse;
+  }
+  if (command == QLatin1String("backup")) {
+    code = RunBackup(folder);
+    SetMessageSink(nullptr);
+    return code;
+  }
   try {
     LoadCurrentComPort();
   } catch (const std::exception&) {

@@ -9,6 +9,7 @@
 #include "comm/PortPool.h"
 #include "comm/u_MjComm.h"
 #include "data/bll_SerialPort.h"
+#include "kv60sim/Protocol.h"
 
 SimLine::SimLine(int comNo)
     : FComNo(comNo), FFolder(QDir::current().filePath(QStringLiteral("ports"))) {
@@ -28,4 +29,14 @@ kv60sim::Controller& SimLine::Add(int devNo, const QString& serial, const QStrin
   const QString number =
       serial.isEmpty() ? QStringLiteral("%1").arg(devNo, 9, 10, QLatin1Char('0')) : serial;
   return line.AddController(devNo, number, version);
+}
+
+QStringList SimLine::RequestCodes() {
+  line.WaitIdle();
+  QStringList codes;
+  for (const QString& frame : line.Requests()) {
+    kv60sim::protocol::Request request;
+    if (kv60sim::protocol::ParseRequest(frame, request)) codes << request.code;
+  }
+  return codes;
 }

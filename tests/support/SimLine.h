@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "kv60sim/Kv60Sim.h"
 
@@ -27,6 +28,9 @@ class SimLine {
   // A controller; the serial number defaults to the device number in 9 digits.
   kv60sim::Controller& Add(int devNo, const QString& serial = QString(),
                            const QString& version = QString::fromLatin1(kv60sim::kDefaultVersion));
+
+  // The command codes the line received, in order (after waiting until it is idle).
+  QStringList RequestCodes();
 
   kv60sim::Line line;
 

@@ -237,6 +237,22 @@ void Key(QPainter& p, int w, int h) {
   p.drawLine(QPointF(w * 0.62, h * 0.68), QPointF(w * 0.7, h * 0.6));
 }
 
+// A database drum with an arrow into it.
+void Backup(QPainter& p, int w, int h) {
+  Disc(p, w, h, QColor(60, 140, 100));
+  p.setPen(Qt::NoPen);
+  p.setBrush(Qt::white);
+  const QRectF drum(w * 0.26, h * 0.4, w * 0.48, h * 0.36);
+  p.drawRect(QRectF(drum.left(), drum.top() + h * 0.05, drum.width(), drum.height() - h * 0.1));
+  p.drawEllipse(QRectF(drum.left(), drum.bottom() - h * 0.1, drum.width(), h * 0.1));
+  p.setBrush(QColor(60, 140, 100));
+  p.drawEllipse(QRectF(drum.left(), drum.top(), drum.width(), h * 0.1));
+  p.setPen(QPen(Qt::white, w * 0.08, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(QPointF(w * 0.5, h * 0.16), QPointF(w * 0.5, h * 0.36));
+  p.drawLine(QPointF(w * 0.41, h * 0.28), QPointF(w * 0.5, h * 0.37));
+  p.drawLine(QPointF(w * 0.59, h * 0.28), QPointF(w * 0.5, h * 0.37));
+}
+
 void About(QPainter& p, int w, int h) {
   Disc(p, w, h, kDeep);
   p.setPen(Qt::NoPen);
@@ -286,6 +302,7 @@ int main(int argc, char* argv[]) {
   Save("tool_config.png", 32, 32, Gear);
   Save("tool_password.png", 32, 32, Key);
   Save("tool_about.png", 32, 32, About);
+  Save("tool_backup.png", 32, 32, Backup);
   Save("tool_revocations.png", 32, 32, Revocations);
   return 0;
 }

@@ -49,7 +49,8 @@ void Print(const QString& text) {
 // The demo line of `make run`: controllers 1 and 2 as the demo doors of
 // resources/demo/demo.sql expect them. Each holds card records of the demo users (cards
 // 10000001, 10000002) over last month and this one, an unknown card presented once (it becomes
-// a waiting card), and the user entries of an earlier synchronisation.
+// a waiting card), and the user entries of an earlier synchronisation. Controller 9 is a spare
+// one that no door knows yet, for trying the door setup.
 void AddDemoControllers(kv60sim::Line& line) {
   const QDate today = QDate::currentDate();
   const QDate lastMonth = today.addMonths(-1);
@@ -75,6 +76,7 @@ void AddDemoControllers(kv60sim::Line& line) {
       c.SetUser({QStringLiteral("01"), QStringLiteral("01FFFFFF"), QStringLiteral("FFFFFF"),
                  QStringLiteral("1000000%1").arg(user), QStringLiteral("000%1").arg(user)});
   }
+  line.AddController(9, QStringLiteral("000000009"));
 }
 
 bool AddControllers(kv60sim::Line& line, const QStringList& given, bool demo) {

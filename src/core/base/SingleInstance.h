@@ -7,6 +7,9 @@
 #include <QString>
 #include <memory>
 
+// The name the running program holds; a restore looks for it too.
+inline constexpr const char* kProgramInstanceName = "Tallowin_Kv300_60";
+
 class TSingleInstance {
  public:
   explicit TSingleInstance(const QString& name, const QString& folder = DefaultFolder());

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "base/DataFolder.h"
 #include "base/Translation.h"
 
 QString LanguageCode;
@@ -97,12 +98,9 @@ void DoorModeText(int mode, QString& text) {
 QString GetAppPath() {
   QString folder = qEnvironmentVariable("GATEWARDEN_HOME");
   if (folder.isEmpty()) {
-    // The folder of the executable itself: the first argument is only the name it was
-    // started by, which a program found through PATH has without its folder.
-    if (QCoreApplication::instance())
-      folder = QCoreApplication::applicationDirPath();
-    else
-      folder = QDir::currentPath();
+    folder = ProgramFolder();
+    // An installation that is read-only keeps each user's data apart.
+    if (UsesPerUserDataFolder(folder)) folder = PerUserDataFolder();
   }
   folder = QDir::toNativeSeparators(folder);
   if (!folder.endsWith(QDir::separator())) folder += QDir::separator();

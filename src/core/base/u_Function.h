@@ -32,7 +32,8 @@ void ResetClock();
 // Translated text of a door opening mode 1..4; any other mode leaves `text` unchanged.
 void DoorModeText(int mode, QString& text);
 
-// Installation folder: GATEWARDEN_HOME when set, else the program's folder; with a separator.
+// Installation folder: GATEWARDEN_HOME when set, else the program's folder (the user's data
+// folder when the program is installed read-only, see DataFolder.h); with a separator.
 QString GetAppPath();
 // Sets AppVersion to the version the program was built as.
 void ReadAppVersion();

@@ -132,6 +132,11 @@ bool IsPortOpen(int ComNo) {
   return current && current->IsPortOpen(ComNo);
 }
 
+bool EnsurePortOpen(int ComNo) {
+  if (!IsPortOpen(ComNo)) OpenPort(ComNo);
+  return IsPortOpen(ComNo);
+}
+
 int ClosePort(int ComNo) {
   TFrm_MjComm* current = Frm_MjComm();
   if (!InRange(ComNo) || !current) return 1;

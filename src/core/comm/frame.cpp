@@ -107,7 +107,9 @@ int CheckReply(const QString& frame, QChar letter) {
   if (FrameLetter(frame) != letter) return 9;
   const int length = frame.size();
   if (length < 8) return 7;
-  if (FrameChecksum(frame, length - 3) != HexByteAt(frame, length - 2)) return 6;
+  // A checksum field that is not two hex digits matches nothing.
+  const int checksum = StrictHexPair(frame, length - 2);
+  if (checksum < 0 || FrameChecksum(frame, length - 3) != checksum) return 6;
   const int p = frame.indexOf(letter) + 1;
   const ushort lengthMark = CharAt(frame, p + 5);
   if (lengthMark == 'F' || lengthMark == 'D') {
@@ -125,5 +127,5 @@ int CheckReply(const QString& frame, QChar letter) {
   }
   const int status = StrictHexPair(frame, p + 10);
   DebugLine(QString::fromUtf8("收到(无加密): ") + frame);
-  return status < 0 ? 0 : status;
+  return status < 0 ? 4 : status;  // a status that is not hex is no answer to rely on
 }

@@ -27,5 +27,6 @@ QChar FrameLetter(const QString& frame);
 // position d + 11 of this text.
 QString ReplyBody(const QString& frame);
 // Checks an extracted reply frame against the request's letter: 0, the controller's status
-// byte, or 4, 6, 7, 8, 9. Writes the receive line of the debug log when DebugMode is set.
+// byte, or 4, 6, 7, 8, 9. A checksum field that is not two hex digits is 6, a status that is
+// not two hex digits 4. Writes the receive line of the debug log when DebugMode is set.
 int CheckReply(const QString& frame, QChar letter);

@@ -30,14 +30,15 @@ QString Hhmm(const QTime& time) {
   return DD(time.hour()) + DD(time.minute());
 }
 
-// One request/reply; `reply` is set only on success.
+// One request/reply; `reply` gets the reply frame whenever one was found, also when its check
+// failed (callers read it only on success).
 int Send(int ComNo, int DevNo, const char* code, const QString& payload, int timeout,
          QString& reply) {
   if (!IsPortOpen(ComNo)) return 1;
   const QString frame = BuildFrame(QLatin1Char('A'), DevNo, QLatin1String(code), payload);
   QString received;
   const int result = Exchange(ComNo, frame, received, timeout);
-  if (result == 0) reply = received;
+  reply = received;
   return result;
 }
 
@@ -110,10 +111,12 @@ int MjReadCurrentRecord(int ComNo, int DevNo, QString& Record) {
   return ReadCurrentRecordReply(reply, Record);
 }
 
-int MjReadRecord(int ComNo, int DevNo, bool Repeat, QString& Record) {
+int MjReadRecord(int ComNo, int DevNo, bool Repeat, QString& Record, QString* Received) {
+  if (Received) Received->clear();
   if (!IsPortOpen(ComNo)) return 1;
   QString reply;
   const int result = Send(ComNo, DevNo, Repeat ? "067" : "066", QString(), 200, reply);
+  if (Received) *Received = reply;
   if (result == 1) return 8;  // here only a controller status of 01
   if (result != 0) return result;
   return ReadRecordReply(reply, Record);

@@ -18,6 +18,9 @@ int ClosePort(int ComNo);
 // Sends one request frame and waits for the reply (up to `timeout` ms). `reply` receives the
 // extracted reply frame.
 int Exchange(int ComNo, const QString& frame, QString& reply, int timeout);
+// What every window does before talking to a controller: opens the port when it is not open.
+// True when it is open afterwards.
+bool EnsurePortOpen(int ComNo);
 
 // ---- clock, users, records ------------------------------------------------------------
 
@@ -33,7 +36,9 @@ int MjGetUser(int ComNo, int DevNo, const QString& CardNo, QString& Kind, QStrin
 int MjGetRecordCount(int ComNo, int DevNo, int& Count);
 int MjReadCurrentRecord(int ComNo, int DevNo, QString& Record);
 // Repeat: "067" reads the current record again; otherwise "066" moves on to the next one.
-int MjReadRecord(int ComNo, int DevNo, bool Repeat, QString& Record);
+// `Received`, when given, gets the reply frame whatever the result (empty when none came), so
+// that a failed read can be logged with what actually arrived.
+int MjReadRecord(int ComNo, int DevNo, bool Repeat, QString& Record, QString* Received = nullptr);
 
 // The fields of one event record.
 struct TMjRecord {

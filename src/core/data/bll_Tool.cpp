@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 #include "base/u_Function.h"
+#include "data/db_Connect.h"
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -62,6 +65,36 @@ bool CopyFileDurably(const QString& source, const QString& target) {
   SyncFolder(QFileInfo(target).absolutePath());
 #endif
   return true;
+}
+
+// Makes `fileName` a record database: creates the file when it is missing and gives it the
+// record table when it has none (an empty file left by an attach without template), from the
+// built-in record SQL, through a connection of its own. Throws EDatabaseError.
+void GiveRecordTable(const QString& fileName) {
+  sqlite3* db = nullptr;
+  const QByteArray name = QFile::encodeName(fileName);
+  int rc =
+      sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  bool hasTable = false;
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_exec(
+        db, "select 1 from sqlite_master where type='table' and upper(name)='IODATA'",
+        [](void* found, int, char**, char**) {
+          *static_cast<bool*>(found) = true;
+          return 0;
+        },
+        &hasTable, nullptr);
+  }
+  if (rc == SQLITE_OK && !hasTable) {
+    rc = sqlite3_exec(db, DeliveredRecordDatabaseSql().toUtf8().constData(), nullptr, nullptr,
+                      nullptr);
+  }
+  const QString message = rc == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+  sqlite3_close(db);
+  if (rc != SQLITE_OK) {
+    throw EDatabaseError(QStringLiteral("Cannot make the record database %1: %2")
+                             .arg(QDir::toNativeSeparators(fileName), message));
+  }
 }
 
 // The archive attaches and detaches database files, which SQLite refuses inside a transaction,
@@ -156,17 +189,29 @@ void TToolOp::CloseSnapshot() {
   if (!firstError.isEmpty()) throw EDatabaseError(firstError);
 }
 
+void TToolOp::PrepareMonthFile(const QString& fileName) {
+  if (!QFileInfo::exists(fileName)) {
+    // A missing template is made anew; should even that fail, the month file is made directly.
+    if (!QFileInfo::exists(kTemplate)) {
+      try {
+        GiveRecordTable(kTemplate);
+      } catch (const EDatabaseError&) {
+        QFile::remove(kTemplate);
+      }
+    }
+    CopyFileDurably(kTemplate, fileName);
+  }
+  GiveRecordTable(fileName);
+}
+
 bool TToolOp::IsMonthAttached(const QString& schema) const {
   return FSchemas.contains(schema);
 }
 
 void TToolOp::AttachMonth(const QString& schema) {
-  const QString fileName = MonthFileName(schema);
-  if (!QFileInfo::exists(fileName)) {
-    // A failed copy is not reported here: the first insert then fails on the missing table.
-    CopyFileDurably(kTemplate, fileName);
-  }
   RefuseCallersTransaction();
+  const QString fileName = MonthFileName(schema);
+  PrepareMonthFile(fileName);
   if (FSchemas.size() > kMaxAttachedMonths) {
     ExecSQL(QStringLiteral("detach ") + FSchemas.at(1));
     FSchemas.removeAt(1);

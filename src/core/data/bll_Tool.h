@@ -77,6 +77,11 @@ class TToolOp {
   // this call began and is swallowed.
   void SaveWindowPosition(int left, int top);
 
+  // Makes the month file `fileName` ready for use: a missing file is copied from the template
+  // (itself made anew from the built-in record SQL when missing), and a file without the record
+  // table gets it. Never leaves an empty month file behind. Throws EDatabaseError.
+  static void PrepareMonthFile(const QString& fileName);
+
   // The schema name of a record day ("db200909") and the file of a schema name.
   static QString MonthSchema(const QDate& day);
   static QString MonthFileName(const QString& schema);

@@ -225,7 +225,15 @@ bool SqliteHasOpenTransaction() {
 void CommitTrans() {
   TdbConnect& module = TdbConnect::Instance();
   if (!module.inTransaction) return;
-  if (SqliteHasOpenTransaction()) ExecSQL(QStringLiteral("commit transaction"));
+  if (!SqliteHasOpenTransaction()) {
+    // SQLite rolled the transaction back after an error someone swallowed (an I/O error, a
+    // full disk): its work is gone, and the caller must not report it as done.
+    module.inTransaction = false;
+    throw EDatabaseError(
+        QStringLiteral("The transaction was rolled back by SQLite after an earlier error; "
+                       "nothing of it was stored.\n\ncommit transaction"));
+  }
+  ExecSQL(QStringLiteral("commit transaction"));
   module.inTransaction = false;
 }
 

@@ -92,6 +92,7 @@ int NextId(const QString& table, const QString& column);
 int MaxId(const QString& table, const QString& column);
 int NextSequence(const QString& table);
 void BeginTrans();
+// Throws EDatabaseError when SQLite has already rolled the transaction back by itself.
 void CommitTrans();
 void RollbackTrans();
 bool InTrans();

@@ -57,12 +57,6 @@ QDate CalendarDate(int year, int month, int day) {
   return date;
 }
 
-QString DelayText(int delay) {
-  if (delay == 0) return _("Close");
-  if (delay == 255) return _("Normal Open");
-  return QString::number(delay);
-}
-
 QString PortName(const QStringList& names, int port) {
   return names.value(port - 1);
 }
@@ -107,12 +101,9 @@ bool SearchPageFromName(const QString& name, TSearchPage& page) {
 }
 
 TSearchResult TCommSearchEngine::Prepare(int deviceId) {
-  if (!IsPortOpen(CurrentComPort)) {
-    OpenPort(CurrentComPort);
-    if (!IsPortOpen(CurrentComPort)) {
-      HintBox(_("The current serial port can not be opened."));
-      return TSearchResult::PortNotOpen;
-    }
+  if (!EnsurePortOpen(CurrentComPort)) {
+    HintBox(_("The current serial port can not be opened."));
+    return TSearchResult::PortNotOpen;
   }
   if (MjTestOnline(CurrentComPort, deviceId) != 0) {
     HintBox(_("The current door is off-line."));
@@ -243,7 +234,7 @@ TSearchResult TCommSearchEngine::Read(TSearchPage page, int deviceId, ISearchRow
           const int result = MjGetOutPort(port, deviceId, portNum, func, delay);
           if (result != 0) return result;
           row << PortName(texts.OutPortNames, portNum) << NameOrNoSetting(OutFunctionText(func))
-              << DelayText(delay);
+              << DelayTimeText(delay);
           return 0;
         });
       }

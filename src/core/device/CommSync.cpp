@@ -22,17 +22,43 @@ QString Hex2(int value) {
   return QStringLiteral("%1").arg(value & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
 }
 
+// How the error log names a door: "device 3 (Front)".
+QString LoggedDoor(const TSyncRow& door) {
+  return QStringLiteral("device ") + QString::number(door.DeviceId) + QStringLiteral(" (") +
+         door.DoorName + QLatin1Char(')');
+}
+
+// One line of the error log for a command the controller did not carry out.
+void LogCommandFailure(const TSyncRow& door, const QString& command, const QString& record,
+                       int result) {
+  WriteErrorLog(QStringLiteral("Sync failure: ") + LoggedDoor(door) + QStringLiteral(", ") +
+                command + QStringLiteral(" of ") + record + QStringLiteral(", result ") +
+                QString::number(result));
+}
+
 QTime TimeOfDay(const QString& text) {
   QTime t = QTime::fromString(text, QStringLiteral("HH:mm:ss"));
   if (!t.isValid()) t = QTime::fromString(text, QStringLiteral("HH:mm"));
   return t;
 }
 
-// One command of a parameter phase: the record's id (ports: 0) and how to send it.
+// One command of a parameter phase: the record's id (ports: 0), how the error log names the
+// record, and how to send it.
 struct TPhaseCommand {
   int id = 0;
+  QString record;
   std::function<int()> send;
 };
+
+// What a parameter phase shows and how the error log names its commands.
+struct TPhaseTexts {
+  QString clean, set, success, failure;
+  QString clearCommand, setCommand;
+};
+
+// The collection ended at a record the controller would not deliver again: it stays there for
+// the next run, and nothing after it was read.
+constexpr int kRecordHeldBack = 106;
 
 class TSyncRun {
  public:
@@ -49,8 +75,8 @@ class TSyncRun {
   bool StoreRecord(const QString& record, int doorKey);
   bool SetClock(int device);
   bool UserPhase(const TSyncRow& door);
-  bool ParameterPhase(const QString& cleanText, const QString& setText,
-                      const std::function<void()>& clear,
+  bool ParameterPhase(const TSyncRow& door, const TPhaseTexts& texts,
+                      const std::function<int()>& clear,
                       const std::function<std::vector<TPhaseCommand>()>& load, bool idLimited);
   void ParameterPhases(const TSyncRow& door);
 
@@ -97,15 +123,16 @@ void TSyncRun::Collect(const TSyncRow& door) {
     host.Progress().SetRange(0, count - 1);
     Status(_("Collecting record ..."));
     const int result = CollectionLoop(door);
+    // Only a collection that reached the end says it is complete.
     if (result == 8 || result == 105) {
       Status(_("Complete collecting"));
+      Status(_("Collection is complete."));
     } else if (result == 100) {
       Status(_("Collection has been interrupted"));
     } else {
       Status(_("Collection error,please check the device"));
       outcome.AnyFailure = true;
     }
-    Status(_("Collection is complete."));
   } else {
     Status(_("On-line,but no record."));
   }
@@ -118,9 +145,12 @@ void TSyncRun::Collect(const TSyncRow& door) {
 // durable once stored, before the next "066" moves the controller past it.
 int TSyncRun::CollectionLoop(const TSyncRow& door) {
   QString record;
+  QString reply;      // the reply frame of the latest read, empty when nothing came
+  QString lastReply;  // the latest reply frame that came at all
   int passes = 0;
   int result = 0;
   int attempt = 1;
+  const QString where = LoggedDoor(door) + QStringLiteral(", record ");
   for (;;) {
     if (host.StopRequested() && host.Ask(_("Collecting record. Do you stop collecting?"))) {
       return 100;
@@ -128,24 +158,42 @@ int TSyncRun::CollectionLoop(const TSyncRow& door) {
     ++passes;
     host.Progress().SetPosition(passes);
     bool stored = true;
+    bool retry = false;  // a read of this pass after its first
+    lastReply.clear();
     for (;;) {
       host.Progress().Repaint();
       host.ProcessMessages();
       if (attempt > 0) QThread::msleep(static_cast<unsigned long>(attempt) * 50);
-      result = MjReadRecord(port, door.DeviceId, attempt > 0, record);
+      result = MjReadRecord(port, door.DeviceId, attempt > 0, record, &reply);
+      if (!reply.isEmpty()) lastReply = reply;
       if (result == 0) {
         stored = StoreRecord(record, door.DoorKey);
+        if (!stored) {
+          WriteErrorLog(QStringLiteral("Collection ends: ") + where + QString::number(passes) +
+                        QStringLiteral(" cannot be read or stored: ") + record);
+        }
+      } else if (result == 8 && retry) {
+        // The record the last read failed on was not stored: moving on with "066" would
+        // skip it. It stays on the controller for the next run.
+        WriteErrorLog(QStringLiteral("Collection ends: ") + where + QString::number(passes) +
+                      QStringLiteral(" was refused when read again (result 8), last reply: ") +
+                      lastReply);
+        return kRecordHeldBack;
       } else if ((result == 8 || result == 105) && attempt > 0) {
         result = 0;  // nothing to store; the next pass asks for the next record
         stored = true;
       }
       ++attempt;
+      retry = true;
       if (result == 0 || result == 8 || result == 105 || attempt > kLastAttempt) break;
     }
     if (!stored) return result;
     if (attempt > kLastAttempt && result == 3) return result;
     if (attempt > kLastAttempt && result != 0) {
-      WriteErrorLog(QStringLiteral("Operation error, retry too much:") + record);
+      WriteErrorLog(QStringLiteral("Operation error, retry too much: ") + where +
+                    QString::number(passes) + QStringLiteral(", result ") +
+                    QString::number(result) + QStringLiteral(", last reply: ") +
+                    (lastReply.isEmpty() ? QStringLiteral("none") : lastReply));
       result = 0;  // the record is given up; the run moves on
     }
     attempt = 0;
@@ -188,6 +236,7 @@ bool TSyncRun::UserPhase(const TSyncRow& door) {
     host.Progress().SetPosition(0);
     const QString today = FormatDate(Today());
     int unanswered = 0;
+    bool refused = false;  // any command not carried out, unanswered ones included
     for (size_t k = 0; k < users.size(); ++k) {
       host.Progress().Repaint();
       host.ProcessMessages();
@@ -201,197 +250,252 @@ bool TSyncRun::UserPhase(const TSyncRow& door) {
       const QString userId = user.UID.isEmpty() ? QStringLiteral("FFFF") : user.UID;
       const QString cardNo = EntryCard(user.UCard, userId);
       const QString password = user.UPSW.isEmpty() ? QStringLiteral("FFFFFF") : user.UPSW;
-      const int result = today > user.UInvalidate
-                             ? MjDeleteUser(port, door.DeviceId, cardNo, userId)
-                             : MjAddUser(port, door.DeviceId, QStringLiteral("01"), groupField,
-                                         password, cardNo, userId);
+      const bool expired = today > user.UInvalidate;
+      const int result = expired ? MjDeleteUser(port, door.DeviceId, cardNo, userId)
+                                 : MjAddUser(port, door.DeviceId, QStringLiteral("01"), groupField,
+                                             password, cardNo, userId);
       if (result == 3) ++unanswered;
+      if (result != 0) {
+        // An entry the controller refused is not stored there: no success for the phase.
+        refused = true;
+        LogCommandFailure(
+            door, expired ? QStringLiteral("MjDeleteUser") : QStringLiteral("MjAddUser"),
+            QStringLiteral("card ") + cardNo + QStringLiteral(" UID ") + userId, result);
+      }
     }
-    return deletionsSent && unanswered == 0;
+    return deletionsSent && !refused;
   } catch (const std::exception& e) {
     HintBox(_("Exception: ") + QString::fromUtf8(e.what()));
     return false;
   }
 }
 
-bool TSyncRun::ParameterPhase(const QString& cleanText, const QString& setText,
-                              const std::function<void()>& clear,
+bool TSyncRun::ParameterPhase(const TSyncRow& door, const TPhaseTexts& texts,
+                              const std::function<int()>& clear,
                               const std::function<std::vector<TPhaseCommand>()>& load,
                               bool idLimited) {
+  bool clearConfirmed = true;
+  bool allCarriedOut = true;
   try {
-    Status(cleanText);
-    clear();
-    Status(setText);
+    Status(texts.clean);
+    // An unconfirmed clear may have left rules the operator deleted: the records are still
+    // written, but the phase is no success.
+    const int cleared = clear();
+    if (cleared != 0) {
+      clearConfirmed = false;
+      LogCommandFailure(door, texts.clearCommand, QStringLiteral("all records"), cleared);
+    }
+    Status(texts.set);
     const std::vector<TPhaseCommand> commands = load();
-    if (commands.empty()) return true;
-    host.Progress().SetRange(0, static_cast<int>(commands.size()) - 1);
-    host.Progress().SetPosition(0);
+    if (!commands.empty()) {
+      host.Progress().SetRange(0, static_cast<int>(commands.size()) - 1);
+      host.Progress().SetPosition(0);
+    }
     int unanswered = 0;
     for (size_t k = 0; k < commands.size(); ++k) {
       host.ProcessMessages();
-      if (unanswered > kUnansweredLimit) return false;
+      if (unanswered > kUnansweredLimit) break;
       host.Progress().SetPosition(static_cast<int>(k));
       if (idLimited && commands[k].id >= 100) continue;  // the controller holds ids 1..99
-      if (commands[k].send() == 3) ++unanswered;
+      // A refusal or a missing answer: the record is not stored in the controller.
+      const int result = commands[k].send();
+      if (result == 3) ++unanswered;
+      if (result != 0) {
+        allCarriedOut = false;
+        LogCommandFailure(door, texts.setCommand, commands[k].record, result);
+      }
     }
-    // A command without answer did not reach the controller: no success, even when the phase
-    // was sent to its end.
-    return unanswered == 0;
-  } catch (const std::exception&) {
-    return false;
+  } catch (const std::exception& e) {
+    allCarriedOut = false;
+    WriteErrorLog(QStringLiteral("Sync failure: ") + LoggedDoor(door) + QStringLiteral(", ") +
+                  texts.setCommand + QStringLiteral(": ") + QString::fromUtf8(e.what()));
   }
+  const bool ok = clearConfirmed && allCarriedOut;
+  if (ok) {
+    Status(texts.success);
+  } else {
+    Status(clearConfirmed ? texts.failure
+                          : texts.failure + QStringLiteral(": ") +
+                                _("the controller did not confirm clearing its old data"));
+  }
+  return ok;
 }
 
 void TSyncRun::ParameterPhases(const TSyncRow& door) {
   const int dev = door.DeviceId;
   const QString devText = QString::number(dev);
   IProgress& progress = host.Progress();
-  auto report = [&](bool ok, const QString& success, const QString& failure) {
+  auto report = [&](bool ok) {
     if (!ok) outcome.AnyFailure = true;
-    Status(ok ? success : failure);
+  };
+  auto named = [](const char* kind, int id) {
+    return QLatin1String(kind) + QLatin1Char(' ') + QString::number(id);
   };
 
   TTimeZoneOp zones;
   report(ParameterPhase(
-             _("Clean invalid time zone data..."), _("Setting time zone..."),
-             [&] { zones.ClearDevice(port, devText, progress); },
-             [&] {
-               std::vector<TTimeZone> records;
-               zones.GetAll(records);
-               std::vector<TPhaseCommand> commands;
-               for (const TTimeZone& z : records) {
-                 std::array<QTime, 5> begin;
-                 std::array<int, 5> mode;
-                 for (int k = 0; k < 5; ++k) {
-                   begin[k] = TimeOfDay(z.Slots[k].Bgn);
-                   mode[k] = z.Slots[k].Flow - 1;
-                 }
-                 commands.push_back(
-                     {z.ZoneId, [=] { return MjSetTimeZone(port, dev, z.ZoneId, begin, mode); }});
-               }
-               return commands;
-             },
-             true),
-         _("Set time zone success"), _("Set time zone failure"));
+      door,
+      {_("Clean invalid time zone data..."), _("Setting time zone..."), _("Set time zone success"),
+       _("Set time zone failure"), QStringLiteral("MjDeleteTimeZone(255)"),
+       QStringLiteral("MjSetTimeZone")},
+      [&] { return zones.ClearDevice(port, devText, progress); },
+      [&] {
+        std::vector<TTimeZone> records;
+        zones.GetAll(records);
+        std::vector<TPhaseCommand> commands;
+        for (const TTimeZone& z : records) {
+          std::array<QTime, 5> begin;
+          std::array<int, 5> mode;
+          QString record = named("time zone", z.ZoneId);
+          for (int k = 0; k < 5; ++k) {
+            begin[k] = TimeOfDay(z.Slots[k].Bgn);
+            mode[k] = z.Slots[k].Flow - 1;
+            if (!begin[k].isValid()) {
+              record += QStringLiteral(", begin ") + QString::number(k + 1) +
+                        QStringLiteral(" is no time: '") + z.Slots[k].Bgn + QLatin1Char('\'');
+            }
+          }
+          commands.push_back(
+              {z.ZoneId, record, [=] { return MjSetTimeZone(port, dev, z.ZoneId, begin, mode); }});
+        }
+        return commands;
+      },
+      true));
 
   TWeekSchemeOp weeks;
   report(ParameterPhase(
-             _("Clean invalid week plan data..."), _("Setting week plan..."),
-             [&] { weeks.ClearDevice(port, devText, progress); },
-             [&] {
-               std::vector<TWeekScheme> records;
-               weeks.GetAll(records);
-               std::vector<TPhaseCommand> commands;
-               for (const TWeekScheme& w : records) {
-                 commands.push_back({w.WkSchemeId, [=] {
-                                       return MjSetWeekScheme(port, dev, w.WkSchemeId, w.Wk);
-                                     }});
-               }
-               return commands;
-             },
-             true),
-         _("Set week plan success"), _("Set week plan failure"));
+      door,
+      {_("Clean invalid week plan data..."), _("Setting week plan..."), _("Set week plan success"),
+       _("Set week plan failure"), QStringLiteral("MjDeleteWeekScheme(255)"),
+       QStringLiteral("MjSetWeekScheme")},
+      [&] { return weeks.ClearDevice(port, devText, progress); },
+      [&] {
+        std::vector<TWeekScheme> records;
+        weeks.GetAll(records);
+        std::vector<TPhaseCommand> commands;
+        for (const TWeekScheme& w : records) {
+          commands.push_back({w.WkSchemeId, named("week plan", w.WkSchemeId),
+                              [=] { return MjSetWeekScheme(port, dev, w.WkSchemeId, w.Wk); }});
+        }
+        return commands;
+      },
+      true));
 
   THolidayOp holidays;
   report(ParameterPhase(
-             _("Clean invalid holiday data..."), _("Setting holiday..."),
-             [&] { holidays.ClearDevice(port, devText, progress); },
-             [&] {
-               std::vector<THoliday> records;
-               holidays.GetAll(records);
-               std::vector<TPhaseCommand> commands;
-               for (const THoliday& h : records) {
-                 const QDate b = h.HolidayBgn.date();
-                 const QDate e = h.HolidayEnd.date();
-                 commands.push_back({h.HolidayId, [=] {
-                                       return MjSetHoliday(port, dev, h.HolidayId, h.ZoneId,
-                                                           b.year(), b.month(), b.day(), e.year(),
-                                                           e.month(), e.day());
-                                     }});
-               }
-               return commands;
-             },
-             true),
-         _("Setting holiday success"), _("Setting holiday failure"));
+      door,
+      {_("Clean invalid holiday data..."), _("Setting holiday..."), _("Setting holiday success"),
+       _("Setting holiday failure"), QStringLiteral("MjDeleteHoliday(255)"),
+       QStringLiteral("MjSetHoliday")},
+      [&] { return holidays.ClearDevice(port, devText, progress); },
+      [&] {
+        std::vector<THoliday> records;
+        holidays.GetAll(records);
+        std::vector<TPhaseCommand> commands;
+        for (const THoliday& h : records) {
+          const QDate b = h.HolidayBgn.date();
+          const QDate e = h.HolidayEnd.date();
+          commands.push_back({h.HolidayId, named("holiday", h.HolidayId), [=] {
+                                return MjSetHoliday(port, dev, h.HolidayId, h.ZoneId, b.year(),
+                                                    b.month(), b.day(), e.year(), e.month(),
+                                                    e.day());
+                              }});
+        }
+        return commands;
+      },
+      true));
 
   Status(_("Setting holiday plan..."));
   THolidayPlanOp plans;
   report(ParameterPhase(
-             _("Clean invalid holiday plan data..."), _("Setting holiday plan..."),
-             [&] { plans.ClearDevice(port, devText, progress); },
-             [&] {
-               std::vector<THolidayPlan> records;
-               plans.GetAll(records);
-               std::vector<TPhaseCommand> commands;
-               for (const THolidayPlan& p : records) {
-                 commands.push_back(
-                     {p.HolidayPlanId,
-                      [=] { return MjSetHolidayPlan(port, dev, p.HolidayPlanId, p.HolidayId); }});
-               }
-               return commands;
-             },
-             true),
-         _("Set holiday plan success"), _("Set holiday plan failure"));
+      door,
+      {_("Clean invalid holiday plan data..."), _("Setting holiday plan..."),
+       _("Set holiday plan success"), _("Set holiday plan failure"),
+       QStringLiteral("MjDeleteHolidayPlan(255)"), QStringLiteral("MjSetHolidayPlan")},
+      [&] { return plans.ClearDevice(port, devText, progress); },
+      [&] {
+        std::vector<THolidayPlan> records;
+        plans.GetAll(records);
+        std::vector<TPhaseCommand> commands;
+        for (const THolidayPlan& p : records) {
+          commands.push_back({p.HolidayPlanId, named("holiday plan", p.HolidayPlanId), [=] {
+                                return MjSetHolidayPlan(port, dev, p.HolidayPlanId, p.HolidayId);
+                              }});
+        }
+        return commands;
+      },
+      true));
 
   Status(_("Setting group..."));
   TControlGroupOp groups;
   report(ParameterPhase(
-             _("Clean invalid group data..."), _("Setting group data..."),
-             [&] { groups.ClearDevice(port, devText, progress); },
-             [&] {
-               std::vector<TControlGroup> records;
-               groups.GetAll(records);
-               std::vector<TPhaseCommand> commands;
-               for (const TControlGroup& g : records) {
-                 const bool enabled = g.HldPlanEnabled.startsWith(QLatin1Char('1'));
-                 const int plan = (!enabled && g.HolidayPlanId > 99) ? 1 : g.HolidayPlanId;
-                 commands.push_back({g.CGrpId, [=] {
-                                       return MjSetControlGroup(port, dev, g.CGrpId, g.WkSchemeId,
-                                                                enabled, plan);
-                                     }});
-               }
-               return commands;
-             },
-             true),
-         _("Set group success"), _("Set group failure"));
+      door,
+      {_("Clean invalid group data..."), _("Setting group data..."), _("Set group success"),
+       _("Set group failure"), QStringLiteral("MjDeleteControlGroup(255)"),
+       QStringLiteral("MjSetControlGroup")},
+      [&] { return groups.ClearDevice(port, devText, progress); },
+      [&] {
+        std::vector<TControlGroup> records;
+        groups.GetAll(records);
+        std::vector<TPhaseCommand> commands;
+        for (const TControlGroup& g : records) {
+          const bool enabled = g.HldPlanEnabled.startsWith(QLatin1Char('1'));
+          const int plan = (!enabled && g.HolidayPlanId > 99) ? 1 : g.HolidayPlanId;
+          commands.push_back({g.CGrpId, named("control group", g.CGrpId), [=] {
+                                return MjSetControlGroup(port, dev, g.CGrpId, g.WkSchemeId, enabled,
+                                                         plan);
+                              }});
+        }
+        return commands;
+      },
+      true));
 
   Status(_("Setting input port..."));
   TInPortOperater inPorts;
   report(ParameterPhase(
-             _("Clean invalid input port data..."), _("Setting input port..."),
-             [&] { inPorts.ClearDeviceInPorts(port, devText, progress); },
-             [&] {
-               std::vector<TPhaseCommand> commands;
-               for (const TInPort& p : inPorts.LoadInPorts(door.DoorKey)) {
-                 const QTime begin = TimeOfDay(p.Bgntime);
-                 const QTime end = TimeOfDay(p.Endtime);
-                 commands.push_back({0, [=] {
-                                       return MjSetInPort(port, dev, p.Portnum, p.Fncid,
-                                                          p.Isenable == QLatin1String("1"),
-                                                          p.Ishigh == QLatin1String("1"), begin,
-                                                          end);
-                                     }});
-               }
-               return commands;
-             },
-             false),
-         _("Set input port success"), _("Set input port failure"));
+      door,
+      {_("Clean invalid input port data..."), _("Setting input port..."),
+       _("Set input port success"), _("Set input port failure"),
+       QStringLiteral("MjClearInPort(1..3)"), QStringLiteral("MjSetInPort")},
+      [&] { return inPorts.ClearDeviceInPorts(port, devText, progress); },
+      [&] {
+        std::vector<TPhaseCommand> commands;
+        for (const TInPort& p : inPorts.LoadInPorts(door.DoorKey)) {
+          const QTime begin = TimeOfDay(p.Bgntime);
+          const QTime end = TimeOfDay(p.Endtime);
+          QString record = named("input port", p.Portnum);
+          if (!begin.isValid() || !end.isValid()) {
+            record += QStringLiteral(", valid times are no times: '") + p.Bgntime +
+                      QStringLiteral("' to '") + p.Endtime + QLatin1Char('\'');
+          }
+          commands.push_back({0, record, [=] {
+                                return MjSetInPort(port, dev, p.Portnum, p.Fncid,
+                                                   p.Isenable == QLatin1String("1"),
+                                                   p.Ishigh == QLatin1String("1"), begin, end);
+                              }});
+        }
+        return commands;
+      },
+      false));
 
   Status(_("Setting output port..."));
   TOutPortOperater outPorts;
   report(ParameterPhase(
-             _("Clean invalid output port data..."), _("Setting output port..."),
-             [&] { outPorts.ClearDeviceOutPorts(port, devText, progress); },
-             [&] {
-               std::vector<TPhaseCommand> commands;
-               for (const TOutPort& p : outPorts.LoadOutPorts(door.DoorKey)) {
-                 commands.push_back(
-                     {0, [=] { return MjSetOutPort(port, dev, p.Portnum, p.Fncid, p.delaytime); }});
-               }
-               return commands;
-             },
-             false),
-         _("Set output port success"), _("Set output port failure"));
+      door,
+      {_("Clean invalid output port data..."), _("Setting output port..."),
+       _("Set output port success"), _("Set output port failure"),
+       QStringLiteral("MjClearOutPort(1..3)"), QStringLiteral("MjSetOutPort")},
+      [&] { return outPorts.ClearDeviceOutPorts(port, devText, progress); },
+      [&] {
+        std::vector<TPhaseCommand> commands;
+        for (const TOutPort& p : outPorts.LoadOutPorts(door.DoorKey)) {
+          commands.push_back({0, named("output port", p.Portnum), [=] {
+                                return MjSetOutPort(port, dev, p.Portnum, p.Fncid, p.delaytime);
+                              }});
+        }
+        return commands;
+      },
+      false));
 }
 
 }  // namespace

@@ -49,8 +49,14 @@ QString PortName(const QStringList TPortTexts::*names, int portNum) {
 }
 
 // A stored "yyyy-mm-dd HH:MM:SS" or "HH:MM:SS" as the time of day "HH:MM:SS".
+// A stored time that is no time at all is kept as it stands: the port is still listed, and the
+// synchronisation refuses to send it and names it.
 QString TimeOfDay(const TField& field) {
-  return FormatTime(field.AsDateTime().time());
+  try {
+    return FormatTime(field.AsDateTime().time());
+  } catch (const EConvertError&) {
+    return field.AsString();
+  }
 }
 
 bool Exists(const QString& statement, TQuery& query) {
@@ -72,14 +78,20 @@ void RenameSharedFunction(const QString& firstTable, int first, const QString& s
   transaction.Commit();
 }
 
-// Sends `clear` for ports 1, 2 and 3.
-void ClearPorts(int ComNo, const QString& DevNo, IProgress& progress, int (*clear)(int, int, int)) {
+// Sends `clear` for ports 1, 2 and 3, each even when an earlier one failed. Returns the first
+// result that is not 0, or 0 when the controller confirmed all three.
+int ClearPorts(int ComNo, const QString& DevNo, IProgress& progress, int (*clear)(int, int, int)) {
   progress.Repaint();
   progress.ProcessMessages();
   bool ok = false;
   const int device = DevNo.trimmed().toInt(&ok);
-  if (!ok) return;
-  for (int port = 1; port <= 3; ++port) clear(ComNo, device, port);
+  if (!ok) return 1;  // nothing sent
+  int first = 0;
+  for (int port = 1; port <= 3; ++port) {
+    const int result = clear(ComNo, device, port);
+    if (first == 0) first = result;
+  }
+  return first;
 }
 
 }  // namespace
@@ -110,6 +122,12 @@ QString InFunctionText(int fncid) {
 
 QString OutFunctionText(int fncid) {
   return FunctionText(&TPortTexts::OutFuncNumbers, &TPortTexts::OutFuncTexts, fncid);
+}
+
+QString DelayTimeText(int delay) {
+  if (delay == 0) return _("Close");
+  if (delay == 255) return _("Normal Open");
+  return QString::number(delay);
 }
 
 // ---- TInPortOperater ----------------------------------------------------------------------
@@ -180,8 +198,8 @@ bool TInPortOperater::RenameInFunction(int n, const QString& text) {
   return true;
 }
 
-void TInPortOperater::ClearDeviceInPorts(int ComNo, const QString& DevNo, IProgress& progress) {
-  ClearPorts(ComNo, DevNo, progress, MjClearInPort);
+int TInPortOperater::ClearDeviceInPorts(int ComNo, const QString& DevNo, IProgress& progress) {
+  return ClearPorts(ComNo, DevNo, progress, MjClearInPort);
 }
 
 // ---- TOutPortOperater ---------------------------------------------------------------------
@@ -243,6 +261,6 @@ bool TOutPortOperater::RenameOutFunction(int n, const QString& text) {
   return true;
 }
 
-void TOutPortOperater::ClearDeviceOutPorts(int ComNo, const QString& DevNo, IProgress& progress) {
-  ClearPorts(ComNo, DevNo, progress, MjClearOutPort);
+int TOutPortOperater::ClearDeviceOutPorts(int ComNo, const QString& DevNo, IProgress& progress) {
+  return ClearPorts(ComNo, DevNo, progress, MjClearOutPort);
 }

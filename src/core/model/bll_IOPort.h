@@ -30,6 +30,9 @@ TPortTexts* PortTexts();
 // A function's text in the loaded lists; empty when not loaded or the number is not listed.
 QString InFunctionText(int fncid);
 QString OutFunctionText(int fncid);
+// The relay time of an output port as lists show it: "Close" for 0, "Normal Open" for 255,
+// otherwise the seconds (translated).
+QString DelayTimeText(int delay);
 
 // Input function n and output function n - 11 share one text (68..75 and 57..64 are the ones
 // the operator may rename).
@@ -49,8 +52,9 @@ class TInPortOperater {
   // Renames input function n and output function n - 11, in the database (one transaction)
   // and in the loaded lists.
   bool RenameInFunction(int n, const QString& text);
-  // Clears input ports 1, 2 and 3 of the controller.
-  void ClearDeviceInPorts(int ComNo, const QString& DevNo, IProgress& progress);
+  // Clears input ports 1, 2 and 3 of the controller: 0 when it confirmed all three, else the
+  // first other result.
+  int ClearDeviceInPorts(int ComNo, const QString& DevNo, IProgress& progress);
 
  private:
   TQuery FQuery;
@@ -66,8 +70,8 @@ class TOutPortOperater {
   bool OutFunctionTextExists(const QString& text);
   // Renames output function n and input function n + 11.
   bool RenameOutFunction(int n, const QString& text);
-  // Clears output ports 1, 2 and 3 of the controller.
-  void ClearDeviceOutPorts(int ComNo, const QString& DevNo, IProgress& progress);
+  // Clears output ports 1, 2 and 3 of the controller (results as ClearDeviceInPorts).
+  int ClearDeviceOutPorts(int ComNo, const QString& DevNo, IProgress& progress);
 
  private:
   TQuery FQuery;

@@ -233,7 +233,7 @@ void TRegUserOperater::QueueCardDeletes(int userKey, TRevocationReason reason) {
   }
 }
 
-void TRegUserOperater::QueueUserEntryDeletes(int userKey, TRevocationReason reason) {
+void TRegUserOperater::QueueUserEntries(int userKey, TRevocationReason reason) {
   for (const TRegUser& reg : GetUserRegsDetailed(userKey)) {
     if (!reg.UID.isEmpty())
       Queue(reg.UID, EntryCard(reg.UCard, reg.UID), reg.DeviceId, reason, reg.UName, reg.DName);

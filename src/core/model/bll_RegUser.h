@@ -51,10 +51,10 @@ class TRegUserOperater {
   // Queues the entries of a user whose card is being taken away (deleted or reclaimed): one
   // per authorisation whose UID and card are both set. Database errors go to the caller.
   void QueueCardDeletes(int userKey, TRevocationReason reason = TRevocationReason::CardDeleted);
-  // Queues the entry of each of the user's authorisations (UID set) under the entry card the
-  // user has now: before a user is deleted, or before the UID changes (the old entries).
-  // Database errors go to the caller.
-  void QueueUserEntryDeletes(int userKey, TRevocationReason reason);
+  // Queues every entry the controllers may hold for the user as stored now (its UID with its
+  // card, or the UID written twice), one per authorisation: before the user goes, or before
+  // its UID changes. Database errors go to the caller.
+  void QueueUserEntries(int userKey, TRevocationReason reason);
   // Deletes the given authorisations and queues their controller entries, after asking
   // "Are you sure delete?". True when they were deleted (the caller reloads its list); false
   // when the operator said no or it failed (then nothing is kept and the failure was shown).

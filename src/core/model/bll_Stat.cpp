@@ -6,6 +6,7 @@
 
 #include "base/Translation.h"
 #include "base/u_Function.h"
+#include "data/bll_Tool.h"
 #include "model/bll_IOPort.h"
 
 namespace {
@@ -126,6 +127,7 @@ int TIODataOperater::QueryRecords(const QString& beginDate, const QString& endDa
     const QString month = QFileInfo(file).fileName().left(6);
     months << month;
     if (attachLog.contains(file)) continue;
+    TToolOp::PrepareMonthFile(file);  // a month file left without its table gets it first
     const QString statement = QStringLiteral("attach '") + QuotedSql(file) +
                               QStringLiteral("' as DB") + month + QStringLiteral("; ");
     ExecSQL(statement);

@@ -23,6 +23,18 @@ const char* const kUserColumns =
     "SELECT UKey, UGrpId, UID, UName, UFName, ULName, UCard, UPSW, USex, UInvalidate, UTel, "
     "URemark,UserDefine1,UserDefine2 FROM UserInfo ";
 
+// A validity date as the fixed format writes it. A text already in that form is taken as it
+// is: parsing every date costs more than the rest of reading a user.
+QString NormalisedDate(const TField& field) {
+  const QString text = field.AsString();
+  if (text.size() == 10 && text[4] == QLatin1Char('-') && text[7] == QLatin1Char('-')) {
+    bool y = false, m = false, d = false;
+    const QDate date(text.left(4).toInt(&y), text.mid(5, 2).toInt(&m), text.mid(8, 2).toInt(&d));
+    if (y && m && d && date.isValid()) return text;
+  }
+  return FormatDate(field.AsDateTime().date());
+}
+
 }  // namespace
 
 QString FormatUserId(int number) {
@@ -118,10 +130,9 @@ std::vector<TUserInfo> TUserOperater::ReadUsers(bool dateAsRead) {
     if (complete) {
       user.UPSW = text("UPSW");
       user.USex = text("USex");
-      user.UInvalidate =
-          dateAsRead
-              ? text("UInvalidate")
-              : FormatDate(FQuery.FieldByName(QStringLiteral("UInvalidate")).AsDateTime().date());
+      user.UInvalidate = dateAsRead
+                             ? text("UInvalidate")
+                             : NormalisedDate(FQuery.FieldByName(QStringLiteral("UInvalidate")));
       user.UTel = text("UTel");
       user.URemark = text("URemark");
       user.UserDefine1 = text("UserDefine1");

@@ -13,6 +13,14 @@ QString Num(int value) {
 
 }  // namespace
 
+bool IsValidDoorGroup(const TDoorGrp& group) {
+  return !group.DGrpName.isEmpty() && group.DGrpName.size() <= 60;
+}
+
+bool IsValidDoor(const TDoor& door) {
+  return !door.DName.isEmpty() && door.DName.size() <= 30 && door.DGrpId >= 0;
+}
+
 // ---- TDoorGroupOp -------------------------------------------------------------------------
 
 std::vector<TDoorGrp> TDoorGroupOp::GetGroups() {

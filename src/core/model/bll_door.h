@@ -9,6 +9,11 @@
 #include "model/m_Door.h"
 #include "model/m_DoorGrp.h"
 
+// A valid group name has 1 to 60 characters.
+bool IsValidDoorGroup(const TDoorGrp& group);
+// A valid door has a name of 1 to 30 characters and a group id of 0 or more.
+bool IsValidDoor(const TDoor& door);
+
 class TDoorGroupOp {
  public:
   // The stored groups, then the built-in group 0 "Ungrouped doors".

@@ -129,16 +129,16 @@ bool TControlParamStore<TRecord>::NameExists(const QString& name, int exceptId) 
 }
 
 template <class TRecord>
-void TControlParamStore<TRecord>::ClearDevice(int ComNo, const QString& DevNo,
-                                              IProgress& progress) {
+int TControlParamStore<TRecord>::ClearDevice(int ComNo, const QString& DevNo, IProgress& progress) {
   try {
     progress.Repaint();
     progress.ProcessMessages();
     bool ok = false;
     const int device = DevNo.trimmed().toInt(&ok);
-    if (ok) Table().deleteCommand(ComNo, device, 255);
+    if (!ok) return 1;  // nothing sent
+    return Table().deleteCommand(ComNo, device, 255);
   } catch (...) {
-    // Clearing is best effort: the records are written right after it anyway.
+    return 4;  // the caller writes the records anyway and reports the clear as failed
   }
 }
 

@@ -67,8 +67,9 @@ class TControlParamStore : public TControlParamOp {
   bool GetById(const QString& id, TRecord& record);
 
   // Deletes every record of this kind in the controller (selector 255), as the first step of
-  // writing the database's records into it. The result and any error are ignored.
-  void ClearDevice(int ComNo, const QString& DevNo, IProgress& progress);
+  // writing the database's records into it. Returns the command's result (0: the controller
+  // confirmed); never throws.
+  int ClearDevice(int ComNo, const QString& DevNo, IProgress& progress);
 
  protected:
   struct TTable {

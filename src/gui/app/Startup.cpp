@@ -8,8 +8,10 @@
 #include "app/MainFrm.h"
 #include "app/Pictures.h"
 #include "app/Skin.h"
+#include "base/DataFolder.h"
 #include "base/Translation.h"
 #include "base/u_Function.h"
+#include "data/DataFolderLock.h"
 #include "data/bll_config.h"
 #include "data/db_Connect.h"
 #include "data/db_Exec.h"
@@ -30,9 +32,22 @@ TStartup::~TStartup() = default;
 bool TStartup::Run() {
   // Form translation touches captions only, so data properties (field names, status texts)
   // need no exclusion list.
+  const QString dataFolderProblem = PrepareDataFolder();
+  if (!dataFolderProblem.isEmpty()) {
+    HintBox(dataFolderProblem);
+    exitCode = 1;
+    return false;
+  }
   // Relative file names (the database, the month files) resolve in the installation folder.
   QDir::setCurrent(GetAppPath());
   gw::SetCatalogueFolder(GetAppPath() + QStringLiteral("locale"));
+  // Held for the whole run, so that a restore does not replace the files under the program.
+  folderLock = std::make_unique<TDataFolderLock>(GetAppPath());
+  if (!folderLock->TryShared()) {
+    HintBox(_("A restore is running in %1. Try again when it has ended.").arg(GetAppPath()));
+    exitCode = 1;
+    return false;
+  }
 
   // The data module, then the language setting: the first access opens the main database.
   TdbConnect::Instance();

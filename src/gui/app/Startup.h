@@ -10,6 +10,7 @@
 
 #include "base/SingleInstance.h"
 
+class TDataFolderLock;
 class TfrmLogin;
 class TfrmMain;
 
@@ -33,12 +34,13 @@ class TStartup {
   const TSingleInstance& Guard() const { return guard; }
 
   // The name that keeps a second instance from starting.
-  static constexpr const char* kInstanceName = "Tallowin_Kv300_60";
+  static constexpr const char* kInstanceName = kProgramInstanceName;
 
  private:
   QStringList arguments;
   TLoginAnswer answerLogin;
   TSingleInstance guard;
+  std::unique_ptr<TDataFolderLock> folderLock;
   std::unique_ptr<TfrmMain> mainWindow;
   std::unique_ptr<TfrmLogin> login;
   int exitCode = 0;

@@ -1,6 +1,9 @@
 #include "app/bll_TreeView.h"
 
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include "app/u_FunctionWidgets.h"
 
 QTreeWidgetItem* FindGroupNode(QTreeWidget* tree, int groupId) {
   if (!tree) return nullptr;
@@ -65,14 +68,10 @@ void SetTreeImages(QTreeWidget* tree, const QList<QIcon>& images) {
   if (tree) tree->setProperty(kImagesProperty, QVariant::fromValue(images));
 }
 
-void SetNodeImages(QTreeWidgetItem* node, int image, int selectedImage) {
-  if (!node) return;
-  node->setData(0, ImageIndexRole, image);
-  node->setData(0, SelectedImageIndexRole, selectedImage);
-  QTreeWidget* tree = node->treeWidget();
-  if (!tree) return;
-  const auto images = tree->property(kImagesProperty).value<QList<QIcon>>();
+QIcon NodeIcon(const QTreeWidget* tree, int image, int selectedImage) {
   QIcon icon;
+  if (!tree) return icon;
+  const auto images = tree->property(kImagesProperty).value<QList<QIcon>>();
   if (image >= 0 && image < images.size()) {
     for (const QSize& size : images[image].availableSizes())
       icon.addPixmap(images[image].pixmap(size), QIcon::Normal);
@@ -81,5 +80,49 @@ void SetNodeImages(QTreeWidgetItem* node, int image, int selectedImage) {
     for (const QSize& size : images[selectedImage].availableSizes())
       icon.addPixmap(images[selectedImage].pixmap(size), QIcon::Selected);
   }
-  node->setIcon(0, icon);
+  return icon;
+}
+
+void SetNodeImages(QTreeWidgetItem* node, int image, int selectedImage) {
+  if (!node) return;
+  node->setData(0, ImageIndexRole, image);
+  node->setData(0, SelectedImageIndexRole, selectedImage);
+  if (QTreeWidget* tree = node->treeWidget())
+    node->setIcon(0, NodeIcon(tree, image, selectedImage));
+}
+
+void SelectNodeByText(QTreeWidget* tree, const QString& text) {
+  if (!tree) return;
+  for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+    if ((*it)->text(0).contains(text)) {
+      tree->setCurrentItem(*it);
+      tree->scrollToItem(*it);
+      return;
+    }
+  }
+}
+
+QList<QTreeWidgetItem*> CheckedChildNodes(QTreeWidget* tree) {
+  QList<QTreeWidgetItem*> nodes;
+  if (!tree) return nodes;
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* group = tree->topLevelItem(i);
+    for (int j = 0; j < group->childCount(); ++j) {
+      if (IsNodeChecked(group->child(j))) nodes << group->child(j);
+    }
+  }
+  return nodes;
+}
+
+void SetAllNodesChecked(QTreeWidget* tree, bool checked) {
+  if (!tree) return;
+  for (QTreeWidgetItemIterator it(tree); *it; ++it) SetNodeChecked(*it, checked);
+}
+
+void EnableGroupCheckBoxes(QTreeWidget* tree) {
+  if (!tree || tree->property("_gw_group_ticks").toBool()) return;
+  tree->setProperty("_gw_group_ticks", true);
+  EnableTreeCheckBoxes(tree);
+  QObject::connect(tree, &QTreeWidget::itemClicked, tree,
+                   [](QTreeWidgetItem* node, int) { TreeCheckNode(node); });
 }

@@ -45,3 +45,17 @@ void CollapseGroups(QTreeWidget* tree);
 void SetTreeImages(QTreeWidget* tree, const QList<QIcon>& images);
 // Shows image `image` for the node, and `selectedImage` while it is selected.
 void SetNodeImages(QTreeWidgetItem* node, int image, int selectedImage);
+// The icon SetNodeImages gives; trees filling many nodes make it once and set it on each.
+QIcon NodeIcon(const QTreeWidget* tree, int image, int selectedImage);
+
+// Selects the first node, in tree order (groups and their children), whose caption contains
+// `text`; nothing when none does.
+void SelectNodeByText(QTreeWidget* tree, const QString& text);
+
+// The ticked second-level nodes, in tree order.
+QList<QTreeWidgetItem*> CheckedChildNodes(QTreeWidget* tree);
+// Ticks or unticks every node of the tree.
+void SetAllNodesChecked(QTreeWidget* tree, bool checked);
+// Gives the tree check boxes (EnableTreeCheckBoxes) and makes a click on a node's box pass
+// the tick between a group and its children (TreeCheckNode).
+void EnableGroupCheckBoxes(QTreeWidget* tree);

@@ -198,3 +198,11 @@ void TreeCheckNode(QTreeWidgetItem* node) {
 void TreeCheckClick(QTreeWidget* tree, int x, int y) {
   if (tree) TreeCheckNode(tree->itemAt(x, y));
 }
+
+TWaitCursor::TWaitCursor() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+TWaitCursor::~TWaitCursor() {
+  QApplication::restoreOverrideCursor();
+}

@@ -29,6 +29,17 @@ class TMessageBoxSink : public IMessageSink {
 // The box HintBox shows (OK) or HintYesNo asks (Yes and No), not yet shown.
 std::unique_ptr<QMessageBox> MakeHintBox(const QString& text, bool yesNo);
 
+// ---- wait cursor --------------------------------------------------------------------------
+
+// The wait cursor for as long as it lives.
+class TWaitCursor {
+ public:
+  TWaitCursor();
+  ~TWaitCursor();
+  TWaitCursor(const TWaitCursor&) = delete;
+  TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
 // ---- input box ----------------------------------------------------------------------------
 
 // A small modal box with a prompt and one edit (at most 20 characters); sizes follow the

@@ -13,25 +13,13 @@
 #include <QVBoxLayout>
 
 #include "app/FormTranslation.h"
+#include "app/u_FunctionWidgets.h"
 #include "base/Translation.h"
 #include "base/u_Function.h"
 #include "comm/u_MjComm.h"
 #include "device/CommSearch.h"
 #include "model/bll_IOPort.h"
 #include "model/bll_door.h"
-
-namespace {
-
-// The wait cursor for as long as it lives.
-class TWaitCursor {
- public:
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
-
-}  // namespace
 
 TfrmCommSearch::TfrmCommSearch(QWidget* parent) : TfrmDeviceBase(parent) {
   setObjectName(QStringLiteral("frmCommSearch"));

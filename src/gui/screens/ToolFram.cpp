@@ -1,5 +1,7 @@
 #include "screens/ToolFram.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -10,8 +12,10 @@
 #include "app/HelpView.h"
 #include "app/Pictures.h"
 #include "app/SysPasswordFrm.h"
+#include "base/Translation.h"
 #include "device/CommSearchFrm.h"
 #include "device/CommSyncFrm.h"
+#include "screens/BackupRun.h"
 #include "screens/PageFrame.h"
 #include "screens/RevocationsFrm.h"
 
@@ -52,10 +56,13 @@ TframTool::TframTool(QWidget* parent) : QFrame(parent) {
   btn_config = CommandButton(N_("Configuration"), "btn_config", "tool_config.png", this);
   sbPassword = CommandButton(N_("Password "), "sbPassword", "tool_password.png", this);
   btn_about = CommandButton(N_("About"), "btn_about", "tool_about.png", this);
+  btn_backup = CommandButton(N_("Backup"), "btn_backup", "tool_backup.png", this);
   for (QToolButton* b :
        {btn_CommSync, btn_CommQuery, btn_report, btn_config, sbPassword, btn_about})
     column->addWidget(b);
-  btn_revocations = CommandButton(N_("Revocations"), "btn_revocations", "tool_revocations.png", this);
+  column->insertWidget(column->indexOf(btn_config), btn_backup);
+  btn_revocations =
+      CommandButton(N_("Revocations"), "btn_revocations", "tool_revocations.png", this);
   column->insertWidget(column->indexOf(btn_report) + 1, btn_revocations);
   connect(btn_revocations, &QToolButton::clicked, this, &TframTool::btn_revocationsClick);
   column->addStretch(1);
@@ -73,6 +80,10 @@ TframTool::TframTool(QWidget* parent) : QFrame(parent) {
   connect(btn_config, &QToolButton::clicked, this, &TframTool::btn_configClick);
   connect(sbPassword, &QToolButton::clicked, this, &TframTool::sbPasswordClick);
   connect(btn_about, &QToolButton::clicked, this, &TframTool::btn_aboutClick);
+  connect(btn_backup, &QToolButton::clicked, this, &TframTool::btn_backupClick);
+  // Tab order as the column shows the buttons.
+  setTabOrder(btn_report, btn_backup);
+  setTabOrder(btn_backup, btn_config);
 }
 
 void TframTool::Retranslate() {
@@ -115,4 +126,11 @@ void TframTool::btn_revocationsClick() {
 void TframTool::btn_aboutClick() {
   TAboutBox box(window());
   box.exec();
+}
+
+void TframTool::btn_backupClick() {
+  const QString target =
+      QFileDialog::getExistingDirectory(window(), _("Back up into folder"), QDir::homePath());
+  if (target.isEmpty()) return;
+  RunBackupWithProgress(window(), target);
 }

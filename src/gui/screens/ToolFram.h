@@ -18,6 +18,7 @@ class TframTool : public QFrame {
   QToolButton* btn_config;
   QToolButton* sbPassword;
   QToolButton* btn_about;
+  QToolButton* btn_backup;
   QToolButton* btn_revocations;
   THelpView* wbTool;
 
@@ -35,5 +36,7 @@ class TframTool : public QFrame {
   void btn_configClick();
   void sbPasswordClick();
   void btn_aboutClick();
+  // Asks for the folder to back up into, then backs up.
+  void btn_backupClick();
   void btn_revocationsClick();
 };

@@ -314,6 +314,44 @@ TEST_F(Commands, TimeRulesAreWrittenReadAndDeleted) {
   EXPECT_EQ(MjGetControlGroup(1, 1, 3, week, enabled, planId), kv60sim::kStatusNotFound);
 }
 
+// Record ids go on the wire in hexadecimal: from 10 on that differs from decimal, and a read
+// must ask for the record its write stored.
+TEST_F(Commands, RecordIdsFromTenOnAreWrittenAndReadInHex) {
+  for (const int id : {10, 26, 99}) {
+    SCOPED_TRACE(id);
+    const QString hexId = QString::asprintf("%02X", id);
+    ASSERT_EQ(MjSetTimeZone(1, 1, id, kZoneBegins, {0, 1, 2, 3, 0}), 0);
+    std::array<QTime, 5> begin;
+    std::array<int, 5> mode;
+    ASSERT_EQ(MjGetTimeZone(1, 1, id, begin, mode), 0);
+    EXPECT_EQ(LastFrame().mid(10, 5), "022" + hexId);
+    EXPECT_EQ(begin, kZoneBegins);
+
+    ASSERT_EQ(MjSetWeekScheme(1, 1, id, {id, 2, 3, 4, 5, 6, 7}), 0);
+    std::array<int, 7> zones{};
+    ASSERT_EQ(MjGetWeekScheme(1, 1, id, zones), 0);
+    EXPECT_EQ(LastFrame().mid(10, 5), "019" + hexId);
+    EXPECT_EQ(zones[0], id);
+
+    ASSERT_EQ(MjSetHoliday(1, 1, id, id, 2024, 12, 24, 2024, 12, 26), 0);
+    int y1, m1, d1, y2, m2, d2, zone;
+    ASSERT_EQ(MjGetHoliday(1, 1, id, y1, m1, d1, y2, m2, d2, zone), 0);
+    EXPECT_EQ(LastFrame().mid(10, 5), "016" + hexId);
+    EXPECT_EQ(zone, id);
+    EXPECT_EQ(d2, 26);
+
+    ASSERT_EQ(MjSetControlGroup(1, 1, id, id, true, id), 0);
+    int week = 0, plan = 0;
+    bool enabled = false;
+    ASSERT_EQ(MjGetControlGroup(1, 1, id, week, enabled, plan), 0);
+    EXPECT_EQ(LastFrame().mid(10, 5), "013" + hexId);
+    EXPECT_EQ(week, id);
+    EXPECT_EQ(plan, id);
+  }
+  EXPECT_EQ(door->TimeZones().count(26), 1u);
+  EXPECT_EQ(door->ControlGroups().count(99), 1u);
+}
+
 TEST_F(Commands, PortsAreWrittenReadAndCleared) {
   ASSERT_EQ(MjSetInPort(1, 1, 2, 17, true, true, QTime(8, 0), QTime(23, 59)), 0);
   int func = 0;

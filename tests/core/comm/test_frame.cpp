@@ -107,7 +107,8 @@ TEST(CheckReply, GivesEveryResultCode) {
       {"zA0001FX001006Fj", 4},                           // a non-digit counts as 4
       {"zA0001F20010004j", 6},  // an error reply with a bad checksum is a checksum error
       {"zA00010E0010501j", 5},  // the status byte
-      {"zA00010E0010G73j", 0},  // a status that is no hex number reads as 0
+      {"zA00010E0010G73j", 4},  // a status that is no hex number is an unusable answer
+      {"zA00010E00100G4j", 6},  // a checksum that is no hex number matches nothing
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CheckReply(QString::fromLatin1(c.frame), QLatin1Char('A')), c.expected) << c.frame;

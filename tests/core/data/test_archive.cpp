@@ -177,13 +177,16 @@ TEST_F(Archive, EveryReturnedRecordIsCommittedAndSafeOnDisk) {
 
 TEST_F(Archive, AFailedRecordStoresNothing) {
   archive.OpenSnapshot();
-  // A month file that is no record database (as left by a missing template): the insert
-  // fails, and the waiting card of the same record is rolled back with it.
-  QFile(Path("database/dbRecord.sqb")).remove();
+  // The waiting card of a record cannot be written: the record's row goes with it.
+  ExecSQL(
+      "create trigger refuse_waiting before insert on WaitingCard "
+      "begin select raise(abort, 'refused'); end");
   EXPECT_THROW(archive.AddRecord(6, "", "22222222", "2009-11-05 12:00:00", 5, 0, 0, 0, 0, 0),
                EDatabaseError);
   EXPECT_FALSE(InTrans());
   EXPECT_EQ(Scalar("select count(*) from WaitingCard"), "0");
+  EXPECT_EQ(Rows("200911").size(), 0);
+  ExecSQL("drop trigger refuse_waiting");
   EXPECT_THROW(archive.AddRecord(1, "", "", "2009-13-05 12:00:00", 5, 0, 0, 0, 0, 0),
                EDatabaseError);
   EXPECT_THROW(archive.AddRecord(1, "", "", "05.09.2009 12:00", 5, 0, 0, 0, 0, 0), EDatabaseError);
@@ -264,4 +267,22 @@ TEST_F(Archive, AStoreLeavesTheCallersTransactionToTheCaller) {
     EXPECT_EQ(Scalar("select group_concat(id || '=' || value) from PublicInfo"), before);
     EXPECT_EQ(Scalar("select count(*) from pragma_database_list"), "1");
   }
+}
+
+// Without the template, or with a month file an attach left empty, records are still stored:
+// the template and the record table are made from the built-in record SQL.
+TEST_F(Archive, AMissingTemplateOrAnEmptyMonthFileIsMadeWhole) {
+  QFile(Path("database/dbRecord.sqb")).remove();
+  QFile empty(Path("database/200910.sqb"));
+  ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+  empty.close();
+  archive.OpenSnapshot();
+  ASSERT_TRUE(archive.AddRecord(3, "", "", "2009-11-05 12:00:00", 5, 0, 0, 0, 0, 0));
+  ASSERT_TRUE(archive.AddRecord(3, "", "", "2009-10-05 12:00:00", 5, 0, 0, 0, 0, 0));
+  ASSERT_TRUE(archive.AddRecord(3, "", "", "2009-11-06 12:00:00", 5, 0, 0, 0, 0, 0));
+  archive.CloseSnapshot();
+  EXPECT_EQ(Rows("200911").size(), 2);
+  EXPECT_EQ(Rows("200910").size(), 1);
+  EXPECT_EQ(ReadRows(Path("database/dbRecord.sqb"), "select count(*) from IoData"),
+            QStringList({"0"}));
 }

@@ -76,6 +76,39 @@ TEST_F(DbExec, TransactionsBeginOnceAndEndOnlyWhenOpen) {
   EXPECT_EQ(Scalar("select count(*) from DoorGrp"), "1");
 }
 
+// Some errors make SQLite roll the whole transaction back by itself (here a trigger stands in
+// for a full disk or an I/O error). A caller that swallowed the error must not be told by the
+// commit that its work was stored.
+TEST_F(DbExec, ACommitAfterSqliteRolledBackRaises) {
+  ExecSQL(
+      "create trigger lost before insert on DoorGrp when new.DGrpId = 2 "
+      "begin select raise(rollback, 'disk I/O error'); end");
+  BeginTrans();
+  ExecSQL("insert into DoorGrp(DGrpId, DGrpName) values(1, 'A')");
+  EXPECT_THROW(ExecSQL("insert into DoorGrp(DGrpId, DGrpName) values(2, 'B')"), EDatabaseError);
+  EXPECT_THROW(CommitTrans(), EDatabaseError);
+  EXPECT_FALSE(InTrans());
+  EXPECT_EQ(Scalar("select count(*) from DoorGrp"), "0");
+
+  // Under a guard the failure reaches the caller, and the next transaction works as ever.
+  EXPECT_THROW(
+      {
+        TTransactionGuard guard;
+        ExecSQL("insert into DoorGrp(DGrpId, DGrpName) values(1, 'A')");
+        try {
+          ExecSQL("insert into DoorGrp(DGrpId, DGrpName) values(2, 'B')");
+        } catch (const EDatabaseError&) {
+        }
+        guard.Commit();
+      },
+      EDatabaseError);
+  EXPECT_FALSE(InTrans());
+  BeginTrans();
+  ExecSQL("insert into DoorGrp(DGrpId, DGrpName) values(3, 'C')");
+  CommitTrans();
+  EXPECT_EQ(Scalar("select count(*) from DoorGrp"), "1");
+}
+
 TEST_F(DbExec, TransactionGuardRollsBackOnlyWhatItBegan) {
   try {
     TTransactionGuard guard;

@@ -207,3 +207,13 @@ TEST_F(Report, ALanguageWithoutAlarmInputTextsFails) {
                EDatabaseError);
   EXPECT_TRUE(attached.isEmpty());
 }
+
+// A month file an attach once left empty, without its record table: the report still runs over
+// the range and shows the other months' rows.
+TEST_F(Report, AMonthFileWithoutItsTableIsGivenItBeforeUse) {
+  Collect({{"2009-11-20 08:00:00"}});
+  QFile empty(Path("database/200910.sqb"));
+  ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+  empty.close();
+  EXPECT_EQ(Query("2009-10-01", "2009-11-30", {"IODate"}), QStringList({"2009-11-20 08:00:00"}));
+}

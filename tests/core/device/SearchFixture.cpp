@@ -61,11 +61,5 @@ void SearchFixture::AddDoor(int did, int deviceId, const QString& name) {
 }
 
 QStringList SearchFixture::RequestCodes() {
-  sim->line.WaitIdle();
-  QStringList codes;
-  for (const QString& frame : sim->line.Requests()) {
-    kv60sim::protocol::Request request;
-    if (kv60sim::protocol::ParseRequest(frame, request)) codes << request.code;
-  }
-  return codes;
+  return sim->RequestCodes();
 }

@@ -62,7 +62,7 @@ TEST_F(Verify, RevocationsAreSentThenVerified) {
   ASSERT_TRUE(regs.RemoveAuthorization(regs.GetUserRegsDetailed(removed)));
   regs.QueueCardDeletes(cardGone, TRevocationReason::CardReclaimed);
   ExecSQL("update UserInfo set UCard='' where UKey=" + QString::number(cardGone));
-  regs.QueueUserEntryDeletes(deleted, TRevocationReason::UserDeleted);
+  regs.QueueUserEntries(deleted, TRevocationReason::UserDeleted);
   ExecSQL("delete from RegUser where UKey=" + QString::number(deleted));
 
   EXPECT_TRUE(SyncUsers().SomeOnline);

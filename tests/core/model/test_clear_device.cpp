@@ -110,6 +110,6 @@ TEST_F(ClearDevice, AControllerThatDoesNotAnswerIsNoError) {
   ASSERT_EQ(OpenPort(sim.ComNo()), 0);
   sim.line.AddFault(kv60sim::Fault::NoAnswer().Times(0));
   TNoProgress progress;
-  EXPECT_NO_THROW(TTimeZoneOp().ClearDevice(sim.ComNo(), "3", progress));
+  EXPECT_EQ(TTimeZoneOp().ClearDevice(sim.ComNo(), "3", progress), 3);  // said, never thrown
   EXPECT_EQ(sim.line.Requests().size(), 1u);
 }

@@ -51,8 +51,8 @@ TEST_F(RevocationLedger, EachQueueingRecordsItsReason) {
   regs.QueueCardDeletes(deleted);
   regs.QueueCardDeletes(reclaimed, TRevocationReason::CardReclaimed);
   regs.QueueExpiredDeletes(1);
-  regs.QueueUserEntryDeletes(userGone, TRevocationReason::UserDeleted);
-  regs.QueueUserEntryDeletes(uidChanged, TRevocationReason::UidChanged);
+  regs.QueueUserEntries(userGone, TRevocationReason::UserDeleted);
+  regs.QueueUserEntries(uidChanged, TRevocationReason::UidChanged);
   regs.QueueCardlessDeletes(gotCard);
   regs.AddWaitingDelete("0009", "00000019", 8, TRevocationReason::CardDeleted);
 

@@ -71,7 +71,8 @@ TEST_F(SyncWindow, EscOrClosingDuringARunIsAStopRequestBetweenTwoCommands) {
     form.btnOKClick();
     EXPECT_EQ(messages.questions, QStringList({"Collecting record. Do you stop collecting?"}));
     EXPECT_TRUE(statuses.contains("Collection has been interrupted"));
-    EXPECT_EQ(statuses.last(), "Sync operation Finish");  // the door's run went on
+    EXPECT_FALSE(statuses.contains("Collection is complete."));  // the collection's own outcome
+    EXPECT_EQ(statuses.last(), "Sync operation Finish");         // the door's run went on
     EXPECT_TRUE(form.isVisible());
     EXPECT_LT(sim->line.FindController(1)->ReadPosition(), 4);
     // After the run Esc is the dialog's cancel again.

@@ -1,0 +1,53 @@
+// The floating door view: a door's device number, serial number and version, and the users
+// authorised for it; ticked authorisations can be deleted (their controller entries are queued
+// for deletion at the next synchronisation).
+#pragma once
+
+#include <vector>
+
+#include "app/ShowBaseFrm.h"
+#include "model/m_Door.h"
+#include "model/m_RegUser.h"
+
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+class TfrmShowDoor : public TfrmShowBase {
+  Q_OBJECT
+
+ public:
+  explicit TfrmShowDoor(QWidget* parent = nullptr);
+
+  // Shows the door (texts) and loads its authorisations.
+  void ShowDoor(const TDoor& door);
+  const TDoor& Door() const { return door; }
+
+  QLabel* lblDeviceId;
+  QLabel* lblTxtDeviceId;
+  QLabel* lblSNR;
+  QLabel* lblTxtSNR;
+  QLabel* lblVersion;
+  QLabel* lblTxtVersion;
+  QLabel* lblAuthority;
+  QListWidget* clbAuthority;  // row i shows Regs()[i]
+  QCheckBox* chkAllAuth;
+  QPushButton* btnDelete;
+
+  const std::vector<TRegUser>& Regs() const { return regs; }
+
+  // Reloads the authorisations.
+  void FormActivate();
+
+ public slots:
+  void chkAllAuthClick();
+  void btnDeleteClick();
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  TDoor door;
+  std::vector<TRegUser> regs;
+};
