@@ -179,3 +179,35 @@ TEST_F(Verify, AnUnansweredReadVerifiesNothing) {
   EXPECT_EQ(outcome.Total.Unchecked, 1);
   EXPECT_EQ(Ledger()[0].State(), TRevocationState::Sent);
 }
+
+// "Verify" in the synchronisation: each door is verified right after its user phase, so one
+// run both sends a revocation and proves it; a lying controller makes the run a failure.
+TEST_F(Verify, TheSynchronisationVerifiesEachDoorAfterItsUsers) {
+  TRegUserOperater regs;
+  const int user = GrantedUser("0001", "00000011");
+  messages.Answer(true);
+  ASSERT_TRUE(regs.RemoveAuthorization(regs.GetUserRegsDetailed(user)));
+  TSyncOptions options;
+  options.Collect = false;
+  options.Params = false;
+  options.Verify = true;
+  sim->line.AddFault(kv60sim::Fault::Pretend().On("010").Times(1));
+  const QString summaryCaught =
+      "0 removals confirmed, 1 still present (queued again), 0 granted entries missing or "
+      "different";
+  TSyncOutcome outcome = RunSync({Row(1, 1)}, options);
+  EXPECT_TRUE(outcome.AnyFailure);
+  QStringList statuses = host.statuses[0];
+  ASSERT_TRUE(statuses.contains(summaryCaught)) << statuses.join(" / ").toStdString();
+  EXPECT_EQ(statuses.indexOf("Regist user success") + 2, statuses.indexOf(summaryCaught));
+  EXPECT_EQ(Ledger()[0].State(), TRevocationState::Pending);
+
+  host = RecordingHost();
+  outcome = RunSync({Row(1, 1)}, options);
+  EXPECT_FALSE(outcome.AnyFailure);
+  EXPECT_TRUE(host.statuses[0].contains(
+      "1 removals confirmed, 0 still present (queued again), 0 granted entries missing or "
+      "different"));
+  EXPECT_EQ(Ledger()[0].State(), TRevocationState::Verified);
+  EXPECT_EQ(controller->Users().count("00000011"), 0u);
+}
