@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QTreeWidget>
 
@@ -15,6 +16,7 @@
 #include "model/bll_RegUser.h"
 #include "model/bll_Revocation.h"
 #include "screens/RevocationsFrm.h"
+#include "screens/u_frmShowDoor.h"
 #include "support/TestInstall.h"
 
 class RevocationsWindow : public FreshInstall {
@@ -94,4 +96,32 @@ TEST_F(RevocationsWindow, ExportsTheShownEntriesAsCsv) {
   EXPECT_FALSE(form.ExportTo(Path("no/such/folder/ledger.csv")));
   ASSERT_EQ(messages.hints.size(), 1);
   EXPECT_TRUE(messages.hints[0].startsWith("Export error."));
+}
+
+// The door view lists the door's removals not yet confirmed by its controller.
+TEST_F(RevocationsWindow, TheDoorViewShowsItsPendingRemovals) {
+  ExecSQL(
+      "insert into ControlGroup (CGrpId, CGroupName, WkSchemeId, HolidayPlanId, "
+      "HldPlanEnabled) values (1, 'Always', 1, 1, '0')");
+  ExecSQL(
+      "insert into RegUser(UKey, DId, CGrpId) select UKey, 2, 1 from UserInfo where "
+      "UID='0001'");
+  TDoor back;
+  back.Did = 2;
+  back.DeviceId = 8;
+  back.DName = "Back";
+  auto* view = new TfrmShowDoor;
+  view->ShowDoor(back);
+  ASSERT_EQ(view->lvPending->count(), 1);
+  EXPECT_EQ(view->lvPending->item(0)->text(), "2024-05-03 09:00  Bert (0002)\n  card deleted");
+
+  FreezeClock(QDateTime(QDate(2024, 5, 4), QTime(10, 0)));
+  view->chkAllAuth->setChecked(true);
+  view->chkAllAuthClick();
+  messages.Answer(true);
+  view->btnDeleteClick();
+  ASSERT_EQ(view->lvPending->count(), 2);
+  EXPECT_EQ(view->lvPending->item(0)->text(),
+            "2024-05-04 10:00  Anna, \"the boss\" (0001)\n  authorisation removed");
+  view->close();
 }
