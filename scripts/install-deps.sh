@@ -12,6 +12,7 @@ packages=(
   googletest libgtest-dev libgmock-dev
   xvfb xauth
   fonts-wqy-microhei
+  libcsv-dev
   ccache
   dpkg-dev
 )

@@ -24,7 +24,9 @@
 #include "device/AuthorityCheck.h"
 #include "device/CommSearch.h"
 #include "device/CommSync.h"
+#include "device/CommVerify.h"
 #include "export/RecordExport.h"
+#include "export/RevocationList.h"
 #include "model/RecordReader.h"
 #include "model/ReportCondition.h"
 #include "model/bll_IOPort.h"
@@ -192,15 +194,19 @@ const char* const kReportSyntax =
     "gatewarden-cli report --from YYYY-MM-DD --to YYYY-MM-DD [--user-group ID] [--user TEXT]\n"
     "      [--door-group ID] [--door TEXT] [--card N] [--type card|other|all]\n"
     "      --format xlsx|csv --out FILE";
+const char* const kVerifySyntax = "gatewarden-cli verify [--device N]... [--granted]";
+const char* const kRevocationsSyntax = "gatewarden-cli revocations [--pending] [--csv]";
 
 QString UsageText() {
-  return _("Usage:") +
-         QStringLiteral(
-             "\n  %1\n  %2\n  %3\n  %4\n  %5\n  %6\n  gatewarden-cli --help | sync --help | "
-             "search --help | check --help | backup --help | restore --help | report --help\n")
-             .arg(QLatin1String(kSyncSyntax), QLatin1String(kSearchSyntax),
-                  QLatin1String(kCheckSyntax), QLatin1String(kBackupSyntax),
-                  QLatin1String(kRestoreSyntax), QLatin1String(kReportSyntax));
+  const char* const syntaxes[] = {kSyncSyntax,    kSearchSyntax, kCheckSyntax,  kBackupSyntax,
+                                  kRestoreSyntax, kReportSyntax, kVerifySyntax, kRevocationsSyntax};
+  QString text = _("Usage:") + QLatin1Char('\n');
+  for (const char* syntax : syntaxes)
+    text += QStringLiteral("  ") + QLatin1String(syntax) + QLatin1Char('\n');
+  return text + QStringLiteral(
+                    "  gatewarden-cli --help | sync --help | search --help | check --help | "
+                    "backup --help | restore --help | report --help | verify --help | "
+                    "revocations --help\n");
 }
 
 QString MainHelp() {
@@ -272,6 +278,34 @@ QString CheckHelp() {
          QLatin1Char('\n');
 }
 
+QString VerifyHelp() {
+  return QLatin1String(kVerifySyntax) + QStringLiteral("\n\n") +
+         _("Reads back from the doors' controllers the entries whose deletion they confirmed "
+           "and that were not checked yet. An entry still there is queued for deletion again. "
+           "With --granted every entry the database grants at the door is checked too: one "
+           "missing or under another control group is reported. Without --device every door is "
+           "verified.") +
+         QStringLiteral("\n\n") +
+         _("Each door's status texts go to standard output, then one line per finding (device "
+           "number, door name, finding, UID, card, user name, what the controller holds; "
+           "tab-separated).") +
+         QStringLiteral("\n\n") +
+         _("Exit code 0 when every chosen door was on-line and nothing was found; 1 when an "
+           "entry is still present or missing or different, a door was off-line or did not "
+           "answer; 2 when the serial port cannot be opened or a device number has no door; 64 "
+           "for wrong arguments; 130 after Ctrl-C.") +
+         QLatin1Char('\n');
+}
+
+QString RevocationsHelp() {
+  return QLatin1String(kRevocationsSyntax) + QStringLiteral("\n\n") +
+         _("Lists the revocation ledger: every controller entry queued for deletion, pending "
+           "ones first, then those the controller confirmed, then those a verify showed gone. "
+           "--pending lists the pending ones only. One tab-separated line per entry after a "
+           "header line, or CSV with --csv.") +
+         QLatin1Char('\n');
+}
+
 QString BackupHelp() {
   return QLatin1String(kBackupSyntax) + QStringLiteral("\n\n") +
          _("Copies the main database and every month file into a new folder "
@@ -333,6 +367,16 @@ struct TSyncCommand {
   QSet<int> devices;
 };
 
+struct TVerifyCommand {
+  QSet<int> devices;
+  bool granted = false;
+};
+
+struct TRevocationsCommand {
+  bool pending = false;
+  bool csv = false;
+};
+
 struct TSearchCommand {
   int device = 0;
   TSearchPage page = TSearchPage::TimeZones;
@@ -362,6 +406,40 @@ int ParseSync(const QStringList& args, TSyncCommand& command, bool& help) {
       command.options.Params = false;
     } else {
       return UsageError(_("sync: unknown or incomplete argument '%1'").arg(a), SyncHelp());
+    }
+  }
+  return kOk;
+}
+
+int ParseVerify(const QStringList& args, TVerifyCommand& command, bool& help) {
+  for (int i = 0; i < args.size(); ++i) {
+    const QString& a = args[i];
+    int device = 0;
+    if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+      help = true;
+    } else if (a == QLatin1String("--device") && i + 1 < args.size() &&
+               ParseDevice(args[i + 1], device)) {
+      command.devices.insert(device);
+      ++i;
+    } else if (a == QLatin1String("--granted")) {
+      command.granted = true;
+    } else {
+      return UsageError(_("verify: unknown or incomplete argument '%1'").arg(a), VerifyHelp());
+    }
+  }
+  return kOk;
+}
+
+int ParseRevocations(const QStringList& args, TRevocationsCommand& command, bool& help) {
+  for (const QString& a : args) {
+    if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+      help = true;
+    } else if (a == QLatin1String("--pending")) {
+      command.pending = true;
+    } else if (a == QLatin1String("--csv")) {
+      command.csv = true;
+    } else {
+      return UsageError(_("revocations: unknown argument '%1'").arg(a), RevocationsHelp());
     }
   }
   return kOk;
@@ -600,6 +678,48 @@ int RunSync(const TSyncCommand& command) {
   return kOk;
 }
 
+int RunVerify(const TVerifyCommand& command) {
+  std::vector<TSyncRow> rows;
+  QSet<int> found;
+  for (const TDoor& door : TDoorOp().GetDoors()) {
+    const bool ticked = command.devices.isEmpty() || command.devices.contains(door.DeviceId);
+    rows.push_back({door.DeviceId, door.Did, door.DName, ticked});
+    found.insert(door.DeviceId);
+  }
+  for (const int device : command.devices) {
+    if (!found.contains(device)) {
+      Err(_("verify: no door has the device number %1").arg(device));
+      return kPortOrSetup;
+    }
+  }
+  ConsoleHost host(rows);
+  const TVerifyOutcome outcome = TCommVerifyEngine(host).Run(rows, command.granted);
+  for (const TVerifyFinding& f : outcome.Findings) {
+    Out(TabLine({QString::number(f.DeviceId), f.DoorName, VerifyFindingText(f.Kind), f.UID, f.Card,
+                 f.UName, f.Held}));
+  }
+  if (!outcome.PortOpened) return kPortOrSetup;
+  if (interrupted) return kInterrupted;
+  return outcome.Clean() ? kOk : kFailed;
+}
+
+int RunRevocations(const TRevocationsCommand& command) {
+  TRevocationFilter filter;
+  filter.PendingOnly = command.pending;
+  const std::vector<TRevocation> entries = TRevocationOp().List(filter);
+  if (command.csv) {
+    TCsvWriter csv;
+    csv.Attach(stdout);
+    WriteRevocations(csv, entries);
+    return csv.Close() ? kOk : kFailed;
+  }
+  QStringList header;
+  for (const QString& column : RevocationColumns()) header << _(column);
+  Out(TabLine(header));
+  for (const TRevocation& entry : entries) Out(TabLine(RevocationCells(entry)));
+  return kOk;
+}
+
 int RunSearch(const TSearchCommand& command) {
   LoadPortTexts();
   ConsoleHost host;
@@ -731,6 +851,8 @@ int main(int argc, char* argv[]) {
   TCheckCommand check;
   TReportCommand report;
   QString folder;
+  TVerifyCommand verify;
+  TRevocationsCommand revocations;
   if (command == QLatin1String("backup") || command == QLatin1String("restore")) {
     const QString helpText = command == QLatin1String("backup") ? BackupHelp() : RestoreHelp();
     code = ParseFolder(command, args, helpText, folder, help);
@@ -740,6 +862,13 @@ int main(int argc, char* argv[]) {
     code = ParseReport(args, report, help);
     if (code == kOk && help) std::fputs(ReportHelp().toUtf8().constData(), stdout);
     sink.stream = stderr;
+  } else if (command == QLatin1String("verify")) {
+    code = ParseVerify(args, verify, help);
+    if (code == kOk && help) std::fputs(VerifyHelp().toUtf8().constData(), stdout);
+  } else if (command == QLatin1String("revocations")) {
+    code = ParseRevocations(args, revocations, help);
+    if (code == kOk && help) std::fputs(RevocationsHelp().toUtf8().constData(), stdout);
+    sink.stream = stderr;  // standard output carries the list only
   } else if (command == QLatin1String("sync")) {
     code = ParseSync(args, sync, help);
     if (code == kOk && help) std::fputs(SyncHelp().toUtf8().constData(), stdout);
@@ -806,6 +935,10 @@ int main(int argc, char* argv[]) {
   try {
     if (command == QLatin1String("check"))
       code = RunCheck(check);
+    else if (command == QLatin1String("verify"))
+      code = RunVerify(verify);
+    else if (command == QLatin1String("revocations"))
+      code = RunRevocations(revocations);
     else
       code = command == QLatin1String("sync") ? RunSync(sync) : RunSearch(search);
   } catch (const std::exception& e) {

@@ -12,6 +12,7 @@
 #include "base/Translation.h"
 #include "data/db_Connect.h"
 #include "data/db_Exec.h"
+#include "model/bll_RegUser.h"
 #include "support/SimLine.h"
 #include "support/TestInstall.h"
 
@@ -272,6 +273,56 @@ TEST_F(Cli, CtrlCStopsTheCollectionAndTheRunBetweenTwoCommands) {
   const int stored = Scalar("select count(*) from june.IoData").toInt();
   EXPECT_GT(stored, 0);
   EXPECT_LT(stored, 400);
+}
+
+// A controller that acknowledges deletions and keeps the entries: verify exits 1 naming the
+// entry and queues it again; the next synchronisation removes it and verify then exits 0.
+TEST_F(Cli, VerifyCatchesALyingControllerAndRevocationsListsTheLedger) {
+  sim = std::make_unique<SimLine>();
+  kv60sim::Controller& front = sim->Add(1);
+  front.SetUser({"01", "01FFFFFF", "123456", "00000011", "0001"});
+  front.SetUser({"01", "02FFFFFF", "123456", "00000012", "0002"});  // granted under group 1
+  Exec(
+      "insert into UserInfo(UKey, UGrpId, UID, UName, UCard, UPSW, UInvalidate) values(2, 0, "
+      "'0002', 'Bert', '00000012', '123456', '2099-12-31')");
+  Exec("insert into RegUser(UKey, DId, CGrpId) values(2, 1, 1)");
+  TRegUserOperater().AddWaitingDelete("0001", "00000011", 1);
+  TdbConnect::Instance().Close();
+  sim->line.AddFault(kv60sim::Fault::Pretend().On("010").Times(0));
+
+  CliRun r = Call({"sync", "--device", "1", "--no-collect", "--no-params"});
+  ASSERT_EQ(front.Users().count("00000011"), 1u) << Show(r);
+  r = Call({"verify", "--device", "1"});
+  EXPECT_EQ(r.code, 1) << Show(r);
+  EXPECT_TRUE(r.out.contains("1\tFront\tstill present (queued again)\t0001\t00000011")) << Show(r);
+
+  sim->line.ClearFaults();
+  r = Call({"sync", "--device", "1", "--no-collect", "--no-params"});
+  EXPECT_EQ(front.Users().count("00000011"), 0u) << Show(r);
+  r = Call({"verify", "--device", "1"});
+  EXPECT_EQ(r.code, 0) << Show(r);
+  EXPECT_TRUE(
+      r.out.contains("1\tFront\t1 removals confirmed, 0 still present (queued again), 0 "
+                     "granted entries missing or different"))
+      << Show(r);
+
+  front.SetUser({"01", "02FFFFFF", "123456", "00000012", "0002"});
+  r = Call({"verify", "--granted"});
+  EXPECT_EQ(r.code, 1) << Show(r);
+  EXPECT_TRUE(r.out.contains("1\tFront\tgranted entry different\t0002\t00000012\tBert\t02 0002"))
+      << Show(r);
+  EXPECT_TRUE(r.out.contains("2\tBack\tOff-Line")) << Show(r);
+
+  r = Call({"revocations", "--csv"});
+  EXPECT_EQ(r.code, 0) << Show(r);
+  const QStringList lines = r.out.split("\r\n", Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 2) << Show(r);
+  EXPECT_TRUE(lines[0].startsWith("\"State\",\"UID\",")) << Show(r);
+  EXPECT_TRUE(lines[1].startsWith("\"verified\",\"0001\",")) << Show(r);
+  r = Call({"revocations", "--pending"});
+  EXPECT_EQ(r.out.count('\n'), 1) << Show(r);  // the header only
+  r = Call({"verify", "--help"});
+  EXPECT_TRUE(r.out.contains("--granted")) << Show(r);
 }
 
 }  // namespace

@@ -67,7 +67,8 @@ TEST(ControlChannel, FaultsAreParsedWithTheirOptions) {
       "fault data text=0180", "fault stopafter n=50",      "fault hangup",
   };
   for (const char* command : good) EXPECT_EQ(RunControlCommand(line, command), "ok") << command;
-  EXPECT_EQ(line.FaultCount(), 12);
+  EXPECT_EQ(RunControlCommand(line, "fault pretend cmd=010"), "ok");
+  EXPECT_EQ(line.FaultCount(), 13);
   const char* bad[] = {"fault", "fault sneeze", "fault late ms=soon", "fault error",
                        "fault noanswer colour=red"};
   for (const char* command : bad) {

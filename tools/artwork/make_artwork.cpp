@@ -261,6 +261,20 @@ void About(QPainter& p, int w, int h) {
   p.drawRoundedRect(QRectF(w * 0.44, h * 0.42, w * 0.12, h * 0.34), 2, 2);
 }
 
+// A card, and a check mark on it: a removal that was checked.
+void Revocations(QPainter& p, int w, int h) {
+  const QColor c(110, 90, 160);
+  Disc(p, w, h, c);
+  p.setPen(Qt::NoPen);
+  p.setBrush(Qt::white);
+  p.drawRoundedRect(QRectF(w * 0.2, h * 0.3, w * 0.6, h * 0.4), 2, 2);
+  p.setPen(QPen(c, w * 0.08, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+  QPolygonF tick;
+  tick << QPointF(w * 0.36, h * 0.5) << QPointF(w * 0.46, h * 0.6) << QPointF(w * 0.64, h * 0.41);
+  p.drawPolyline(tick);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -289,5 +303,6 @@ int main(int argc, char* argv[]) {
   Save("tool_password.png", 32, 32, Key);
   Save("tool_about.png", 32, 32, About);
   Save("tool_backup.png", 32, 32, Backup);
+  Save("tool_revocations.png", 32, 32, Revocations);
   return 0;
 }

@@ -22,6 +22,7 @@ const char* const kHelp =
     "[text=T]\n"
     "      KIND: noanswer late nocr checksum noise zdata error status letter data stopafter "
     "hangup\n"
+    "      pretend: answers done and changes nothing (a controller that lies)\n"
     "faults clear                          drop every fault\n"
     "pacing on|off                         9600-baud pacing\n"
     "hangup | reconnect                    drop the line / bring it back\n"
@@ -52,6 +53,7 @@ bool ParseFault(const QStringList& words, Fault& fault, QString& error) {
       {QStringLiteral("data"), FaultKind::ReplyData},
       {QStringLiteral("stopafter"), FaultKind::StopAfter},
       {QStringLiteral("hangup"), FaultKind::HangUp},
+      {QStringLiteral("pretend"), FaultKind::Pretend},
   };
   if (words.size() < 2 || !kinds.contains(words[1].toLower())) {
     error = QStringLiteral("unknown fault kind");

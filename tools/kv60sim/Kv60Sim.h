@@ -143,6 +143,7 @@ enum class FaultKind {
   ReplyData,         // the reply carries `text` as its data
   StopAfter,         // `value` more replies are sent, then none until the fault is cleared
   HangUp,            // instead of answering, the line hangs up (see Line::HangUp)
+  Pretend,           // a controller that lies: it answers "done" and keeps its state as it was
 };
 
 // A fault spoils the next `times` replies (0: every reply until ClearFaults) of the requests
@@ -168,6 +169,7 @@ struct Fault {
   static Fault Data(const QString& data);
   static Fault StopAfter(int replies);
   static Fault HangUp();
+  static Fault Pretend();  // e.g. Fault::Pretend().On("010"): deletions acknowledged, not done
 
   Fault For(int device) const;          // only this device number
   Fault On(const QString& code) const;  // only this command code

@@ -80,6 +80,9 @@ Fault Fault::StopAfter(int replies) {
 Fault Fault::HangUp() {
   return Make(FaultKind::HangUp);
 }
+Fault Fault::Pretend() {
+  return Make(FaultKind::Pretend);
+}
 
 Fault Fault::For(int device) const {
   Fault f = *this;
@@ -111,6 +114,7 @@ struct Line::Reply {
   bool wrongLetter = false;
   bool replaceData = false;
   QString data;
+  bool pretend = false;
 };
 
 // ---- the line ---------------------------------------------------------------------------------
@@ -499,6 +503,9 @@ Line::Reply Line::PlanFaults(int devNo, const QString& code) {
       case FaultKind::HangUp:
         plan.hangUp = true;
         break;
+      case FaultKind::Pretend:
+        plan.pretend = true;
+        break;
       case FaultKind::StopAfter:
         if (f->value > 0)
           --f->value;
@@ -555,7 +562,13 @@ void Line::Answer(const QByteArray& requestBytes, Clock::time_point arrival) {
     if (plan.silent && !plan.hangUp) return;
     if (!plan.hangUp) {
       Controller::Answer answer;
-      if (request.checksumOk && request.lengthOk) {
+      if (request.checksumOk && request.lengthOk && plan.pretend) {
+        const Controller::State kept = *controller->FState;
+        answer = controller->Handle(request.code, request.payload);
+        *controller->FState = kept;
+        answer.errorDigit = 0;
+        answer.status = 0;
+      } else if (request.checksumOk && request.lengthOk) {
         answer = controller->Handle(request.code, request.payload);
       } else {
         answer.errorDigit = '2';

@@ -92,6 +92,7 @@ void TdbConnect::EnsureOpen() {
                                   gConn.lastError().text()));
   }
   inTransaction = false;
+  ++openCount;
   try {
     if (isNew) {
       CreateFromDeliveredSql();

@@ -22,6 +22,9 @@ class TdbConnect {
   QString DatabaseName() const { return databaseName; }
 
   sqlite3* NativeHandle();
+  // Goes up each time a database is opened, so that a check made on one opened file (a table
+  // that older files lack) is known to need repeating after a reopen or another file.
+  int OpenCount() const { return openCount; }
 
   QSqlDatabase gConn;
   bool inTransaction = false;
@@ -31,6 +34,7 @@ class TdbConnect {
   void CreateFromDeliveredSql();
 
   QString databaseName = QStringLiteral("Gatewarden.sqb");
+  int openCount = 0;
 };
 
 // The connection of the running program, opened on demand.

@@ -7,6 +7,7 @@
 #include "base/u_Function.h"
 #include "comm/u_MjComm.h"
 #include "data/bll_Tool.h"
+#include "device/CommVerify.h"
 #include "model/bll_IOPort.h"
 #include "model/bll_RegUser.h"
 #include "model/bll_limit.h"
@@ -75,6 +76,7 @@ class TSyncRun {
   bool StoreRecord(const QString& record, int doorKey);
   bool SetClock(int device);
   bool UserPhase(const TSyncRow& door);
+  void VerifyDeletions(const TSyncRow& door);
   bool ParameterPhase(const TSyncRow& door, const TPhaseTexts& texts,
                       const std::function<int()>& clear,
                       const std::function<std::vector<TPhaseCommand>()>& load, bool idLimited);
@@ -110,8 +112,24 @@ void TSyncRun::SyncDoor(int row, const TSyncRow& door) {
     if (!ok) outcome.AnyFailure = true;
     Status(ok ? _("Regist user success") : _("Regist user failure"));
   }
+  if (options.Verify) VerifyDeletions(door);
   if (options.Params) ParameterPhases(door);
   Status(_("Sync operation Finish"));
+}
+
+// The deletions the controller has just confirmed are read back at once; one still there is
+// queued again and makes the door's run a failure.
+void TSyncRun::VerifyDeletions(const TSyncRow& door) {
+  try {
+    std::vector<TVerifyFinding> findings;
+    const TVerifyDoorResult result =
+        TCommVerifyEngine(host).VerifyDoor(currentRow, door, false, findings);
+    if (!result.Clean()) outcome.AnyFailure = true;
+    Status(VerifySummary(result));
+  } catch (const std::exception&) {
+    outcome.AnyFailure = true;
+    Status(_("Verify operation failure."));
+  }
 }
 
 void TSyncRun::Collect(const TSyncRow& door) {

@@ -17,11 +17,12 @@ struct TSyncRow {
   bool Ticked = false;
 };
 
-// The three boxes of the window.
+// The boxes of the window.
 struct TSyncOptions {
   bool Collect = true;  // "Collect data"
   bool Users = true;    // "Synchronize user"
   bool Params = true;   // "Synchronize Paramater"
+  bool Verify = false;  // "Verify": after the user phase, read back the confirmed deletions
 };
 
 // What a run came to, for callers that need more than the status texts (the command-line

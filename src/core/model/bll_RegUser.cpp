@@ -22,7 +22,8 @@ const char* const kDoorRegs =
     "ControlGroup on RegUser.CGrpId = ControlGroup.CGrpId where reguser.Did=";
 
 const char* const kQueuedEntries =
-    "SELECT UserInfo.UID, UserInfo.UCard, Door.DeviceId FROM RegUser left outer join UserInfo on "
+    "SELECT UserInfo.UID, UserInfo.UCard, Door.DeviceId, UserInfo.UName, Door.DName, "
+    "UserInfo.UInvalidate FROM RegUser left outer join UserInfo on "
     "RegUser.UKey = UserInfo.UKey left outer join Door on RegUser.DId = Door.DId where ";
 
 }  // namespace
@@ -128,18 +129,31 @@ void TRegUserOperater::DeleteDoorRegs(int doorId) {
   ExecSQL(QStringLiteral("delete from RegUser where DID=") + Num(doorId));
 }
 
-void TRegUserOperater::AddWaitingDelete(const QString& uid, const QString& card, int deviceId) {
+void TRegUserOperater::AddWaitingDelete(const QString& uid, const QString& card, int deviceId,
+                                        TRevocationReason reason) {
+  Queue(uid, card, deviceId, reason, QString(), QString());
+}
+
+void TRegUserOperater::Queue(const QString& uid, const QString& card, int deviceId,
+                             TRevocationReason reason, const QString& userName,
+                             const QString& doorName, const QString& expiredOn) {
+  TRevocationOp::EnsureLedger();  // before the queue row, which a new ledger would take in
+  TTransactionGuard transaction;
   ExecSQL(QStringLiteral("Insert into WaitingDelete (UID, UCard, DeviceId) Values('") +
           QuotedSql(uid) + QStringLiteral("','") + QuotedSql(card) + QStringLiteral("',") +
           Num(deviceId) + QStringLiteral(")"));
+  TRevocationOp().Record(uid, card, deviceId, reason, userName, doorName, expiredOn);
+  transaction.Commit();
 }
 
 void TRegUserOperater::PurgeWaitingDeletes() {
+  TRevocationOp().CloseDoorsGone();
   ExecSQL(
       QStringLiteral("Delete from WaitingDelete where DeviceId not in(select DeviceId from Door)"));
 }
 
 bool TRegUserOperater::SendWaitingDeletes(int comNo, int deviceId, IProgress& progress) {
+  TRevocationOp::EnsureLedger();  // takes in what is queued before any of it goes
   OpenQuery(QStringLiteral("SELECT * from WaitingDelete where DeviceId=") + Num(deviceId), FQuery);
   const int count = FQuery.RecordCount();
   progress.SetRange(0, count > 0 ? count - 1 : 0);
@@ -163,9 +177,12 @@ bool TRegUserOperater::SendWaitingDeletes(int comNo, int deviceId, IProgress& pr
     // The command sends its UserId before its CardNo, as the synchronisation's own deletion.
     const int result = MjDeleteUser(comNo, rowDevice, EntryCard(queuedCard, uid), uid);
     if (result == 0) {
+      TTransactionGuard transaction;
       ExecSQL(QStringLiteral("Delete from WaitingDelete where UID='") + QuotedSql(uid) +
               QStringLiteral("' and UCard='") + QuotedSql(queuedCard) +
               QStringLiteral("' and DeviceId=") + Num(rowDevice));
+      TRevocationOp().MarkSent(uid, queuedCard, rowDevice);
+      transaction.Commit();
       confirmed.insert(row);
     } else {
       allConfirmed = false;
@@ -178,15 +195,18 @@ bool TRegUserOperater::SendWaitingDeletes(int comNo, int deviceId, IProgress& pr
 // Queues one entry per row the statement selects: the card as stored, or (cardless) the UID
 // written twice. Any database error is rolled back and swallowed: the caller carries on, and
 // the entries are queued again next time.
-void TRegUserOperater::QueueSelectedEntries(const QString& statement, bool cardless) {
+void TRegUserOperater::QueueSelectedEntries(const QString& statement, bool cardless,
+                                            TRevocationReason reason) {
   try {
     OpenQuery(statement, FQuery);
     TTransactionGuard transaction;
+    const bool expired = reason == TRevocationReason::UserExpired;
     for (FQuery.First(); !FQuery.Eof(); FQuery.Next()) {
-      const QString uid = FQuery.FieldByName(QStringLiteral("UID")).AsString();
-      const QString card =
-          cardless ? uid + uid : FQuery.FieldByName(QStringLiteral("UCard")).AsString();
-      AddWaitingDelete(uid, card, FQuery.FieldByName(QStringLiteral("DeviceId")).AsInteger());
+      auto field = [this](const char* name) { return FQuery.FieldByName(QLatin1String(name)); };
+      const QString uid = field("UID").AsString();
+      const QString card = cardless ? uid + uid : field("UCard").AsString();
+      Queue(uid, card, field("DeviceId").AsInteger(), reason, field("UName").AsString(),
+            field("DName").AsString(), expired ? field("UInvalidate").AsString() : QString());
     }
     transaction.Commit();
   } catch (const std::exception&) {
@@ -197,24 +217,26 @@ void TRegUserOperater::QueueExpiredDeletes(int doorId) {
   QueueSelectedEntries(QLatin1String(kQueuedEntries) + QStringLiteral("reguser.Did=") +
                            Num(doorId) + QStringLiteral(" and UserInfo.UInvalidate<'") +
                            FormatDate(Today()) + QStringLiteral("' "),
-                       false);
+                       false, TRevocationReason::UserExpired);
 }
 
 void TRegUserOperater::QueueCardlessDeletes(int userKey) {
   QueueSelectedEntries(
-      QLatin1String(kQueuedEntries) + QStringLiteral("RegUser.UKey=") + Num(userKey), true);
+      QLatin1String(kQueuedEntries) + QStringLiteral("RegUser.UKey=") + Num(userKey), true,
+      TRevocationReason::CardIssued);
 }
 
-void TRegUserOperater::QueueCardDeletes(int userKey) {
+void TRegUserOperater::QueueCardDeletes(int userKey, TRevocationReason reason) {
   for (const TRegUser& reg : GetUserRegsDetailed(userKey)) {
     if (!reg.UID.isEmpty() && !reg.UCard.isEmpty())
-      AddWaitingDelete(reg.UID, reg.UCard, reg.DeviceId);
+      Queue(reg.UID, reg.UCard, reg.DeviceId, reason, reg.UName, reg.DName);
   }
 }
 
-void TRegUserOperater::QueueUserEntries(int userKey) {
+void TRegUserOperater::QueueUserEntries(int userKey, TRevocationReason reason) {
   for (const TRegUser& reg : GetUserRegsDetailed(userKey)) {
-    if (!reg.UID.isEmpty()) AddWaitingDelete(reg.UID, EntryCard(reg.UCard, reg.UID), reg.DeviceId);
+    if (!reg.UID.isEmpty())
+      Queue(reg.UID, EntryCard(reg.UCard, reg.UID), reg.DeviceId, reason, reg.UName, reg.DName);
   }
 }
 
@@ -225,7 +247,8 @@ bool TRegUserOperater::RemoveAuthorization(const std::vector<TRegUser>& regs) {
     for (const TRegUser& reg : regs) {
       DeleteReg(reg.RecordId);
       if (!reg.UID.isEmpty())
-        AddWaitingDelete(reg.UID, EntryCard(reg.UCard, reg.UID), reg.DeviceId);
+        Queue(reg.UID, EntryCard(reg.UCard, reg.UID), reg.DeviceId,
+              TRevocationReason::AuthorisationRemoved, reg.UName, reg.DName);
     }
     transaction.Commit();
   } catch (const std::exception&) {

@@ -7,6 +7,7 @@
 
 #include "base/u_Progress.h"
 #include "data/db_Exec.h"
+#include "model/bll_Revocation.h"
 #include "model/m_RegUser.h"
 
 // The card that identifies a user entry on a controller: the user's card, or for a user
@@ -31,7 +32,10 @@ class TRegUserOperater {
   void DeleteUserRegs(int userKey);
   void DeleteDoorRegs(int doorId);
 
-  void AddWaitingDelete(const QString& uid, const QString& card, int deviceId);
+  // Queues one controller entry for deletion and records it in the revocation ledger, both or
+  // neither.
+  void AddWaitingDelete(const QString& uid, const QString& card, int deviceId,
+                        TRevocationReason reason = TRevocationReason::AuthorisationRemoved);
   // Drops the queued entries of controllers no door has any more.
   void PurgeWaitingDeletes();
   // Sends the queued deletions of one controller, UID then entry card. A confirmed row is
@@ -44,13 +48,13 @@ class TRegUserOperater {
   // Queues the card-less entries (UID written twice) of a user who has just got a card, one
   // per authorisation. Database errors are rolled back and swallowed.
   void QueueCardlessDeletes(int userKey);
-  // Queues the entries of a user whose card is being taken away: one per authorisation whose
-  // UID and card are both set. Database errors go to the caller.
-  void QueueCardDeletes(int userKey);
+  // Queues the entries of a user whose card is being taken away (deleted or reclaimed): one
+  // per authorisation whose UID and card are both set. Database errors go to the caller.
+  void QueueCardDeletes(int userKey, TRevocationReason reason = TRevocationReason::CardDeleted);
   // Queues every entry the controllers may hold for the user as stored now (its UID with its
   // card, or the UID written twice), one per authorisation: before the user goes, or before
   // its UID changes. Database errors go to the caller.
-  void QueueUserEntries(int userKey);
+  void QueueUserEntries(int userKey, TRevocationReason reason);
   // Deletes the given authorisations and queues their controller entries, after asking
   // "Are you sure delete?". True when they were deleted (the caller reloads its list); false
   // when the operator said no or it failed (then nothing is kept and the failure was shown).
@@ -62,7 +66,10 @@ class TRegUserOperater {
 
  private:
   std::vector<TRegUser> ReadRegs(bool dateAsRead);
-  void QueueSelectedEntries(const QString& statement, bool cardless);
+  void QueueSelectedEntries(const QString& statement, bool cardless, TRevocationReason reason);
+  void Queue(const QString& uid, const QString& card, int deviceId, TRevocationReason reason,
+             const QString& userName, const QString& doorName,
+             const QString& expiredOn = QString());
 
   TQuery FQuery;
 };

@@ -54,6 +54,8 @@ TfrmCommSync::TfrmCommSync(QWidget* parent) : TfrmDeviceBase(parent) {
   addBox("chkCollect", "Label3", N_("Collect data"), 1, chkCollect, Label3);
   addBox("chkUserSync", "Label4", N_("Synchronize user"), 2, chkUserSync, Label4);
   addBox("chkParamSync", "Label5", N_("Synchronize Paramater"), 3, chkParamSync, Label5);
+  addBox("chkVerify", "lblVerify", N_("Verify"), 4, chkVerify, lblVerify);
+  lblVerify->setBuddy(chkVerify);  // the box's accessible name
   options->setColumnStretch(1, 1);
   layout->addLayout(options);
 
@@ -147,6 +149,7 @@ bool TfrmCommSync::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Label3) chkCollect->toggle();
     if (watched == Label4) chkUserSync->toggle();
     if (watched == Label5) chkParamSync->toggle();
+    if (watched == lblVerify) chkVerify->toggle();
   }
   if (running && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
@@ -218,6 +221,7 @@ void TfrmCommSync::btnOKClick() {
   }
   TSyncOptions options{chkCollect->isChecked(), chkUserSync->isChecked(),
                        chkParamSync->isChecked()};
+  options.Verify = chkVerify->isChecked();
   SetBusy(true);
   TCommSyncEngine(*this).Run(rows, options);
   SetBusy(false);

@@ -26,6 +26,8 @@ class TfrmCommSync : public TfrmDeviceBase {
   QLabel* Label4;
   QCheckBox* chkParamSync;
   QLabel* Label5;
+  QCheckBox* chkVerify;  // read back the confirmed deletions after each door's user phase
+  QLabel* lblVerify;
   QTreeWidget* lvDoor;
   QProgressBar* pbSync;
   QPushButton* sbAll;

@@ -18,6 +18,7 @@
 #include "screens/BackupRun.h"
 #include "screens/IoDataFrm.h"
 #include "screens/PageFrame.h"
+#include "screens/RevocationsFrm.h"
 
 namespace {
 
@@ -61,6 +62,10 @@ TframTool::TframTool(QWidget* parent) : QFrame(parent) {
        {btn_CommSync, btn_CommQuery, btn_report, btn_config, sbPassword, btn_about})
     column->addWidget(b);
   column->insertWidget(column->indexOf(btn_config), btn_backup);
+  btn_revocations =
+      CommandButton(N_("Revocations"), "btn_revocations", "tool_revocations.png", this);
+  column->insertWidget(column->indexOf(btn_report) + 1, btn_revocations);
+  connect(btn_revocations, &QToolButton::clicked, this, &TframTool::btn_revocationsClick);
   column->addStretch(1);
   row->addLayout(column, 1);
 
@@ -114,6 +119,11 @@ void TframTool::btn_configClick() {
 
 void TframTool::sbPasswordClick() {
   TfrmSysPassword dialog(window());
+  dialog.exec();
+}
+
+void TframTool::btn_revocationsClick() {
+  TfrmRevocations dialog(window());
   dialog.exec();
 }
 

@@ -19,6 +19,7 @@ class TframTool : public QFrame {
   QToolButton* sbPassword;
   QToolButton* btn_about;
   QToolButton* btn_backup;
+  QToolButton* btn_revocations;
   THelpView* wbTool;
 
   // Translates the page's captions again (after a language change).
@@ -37,4 +38,5 @@ class TframTool : public QFrame {
   void btn_aboutClick();
   // Asks for the folder to back up into, then backs up.
   void btn_backupClick();
+  void btn_revocationsClick();
 };

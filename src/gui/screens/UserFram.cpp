@@ -461,7 +461,7 @@ void TframUser::pmmDelUserClick() {
     TRegUserOperater regs;
     TTransactionGuard transaction;
     // The controllers still hold the user's entries: they go at the next synchronisation.
-    regs.QueueUserEntries(user.UKey);
+    regs.QueueUserEntries(user.UKey, TRevocationReason::UserDeleted);
     users.DeleteUser(user.UKey);
     if (users.UserHasAuthorizations(user.UKey)) regs.DeleteUserRegs(user.UKey);
     transaction.Commit();
@@ -500,7 +500,8 @@ void TframUser::TakeCardAway(bool reclaim) {
     TUserOperater users;
     TRegUserOperater regs;
     TTransactionGuard transaction;
-    regs.QueueCardDeletes(user.UKey);
+    regs.QueueCardDeletes(
+        user.UKey, reclaim ? TRevocationReason::CardReclaimed : TRevocationReason::CardDeleted);
     if (reclaim)
       users.ReclaimUserCard(user.UKey);
     else

@@ -492,7 +492,8 @@ void TfrmUserSet::StoreModifiedUser(const TUserInfo& user) {
   {
     TTransactionGuard transaction;
     // Entries written under the old certificate ID would stay on the controllers.
-    if (user.UID != OpenedUser.UID) TRegUserOperater().QueueUserEntries(user.UKey);
+    if (user.UID != OpenedUser.UID)
+      TRegUserOperater().QueueUserEntries(user.UKey, TRevocationReason::UidChanged);
     TUserOperater().UpdateUser(user);
     if (!user.UCard.isEmpty()) TCardOperater().DeleteWaitingCardNo(user.UCard);
     transaction.Commit();

@@ -11,6 +11,7 @@
 #include "base/Translation.h"
 #include "base/u_Function.h"
 #include "model/bll_RegUser.h"
+#include "model/bll_Revocation.h"
 
 namespace {
 
@@ -56,6 +57,15 @@ TfrmShowDoor::TfrmShowDoor(QWidget* parent) : TfrmShowBase(parent) {
   btnDelete = new QPushButton(N_("Delete"), pnlBody);
   btnDelete->setObjectName(QStringLiteral("btnDelete"));
   grid->addWidget(btnDelete, 5, 1, Qt::AlignRight);
+  lvPending = new QListWidget(pnlBody);
+  lvPending->setObjectName(QStringLiteral("lvPending"));
+  lvPending->setMaximumHeight(84);
+  lvPending->setWordWrap(true);
+  lblPending = new QLabel(N_("Pending removals"), pnlBody);
+  lblPending->setObjectName(QStringLiteral("lblPending"));
+  lblPending->setBuddy(lvPending);
+  grid->addWidget(lblPending, 6, 0, 1, 2);
+  grid->addWidget(lvPending, 7, 0, 1, 2);
   grid->setColumnStretch(1, 1);
 
   connect(chkAllAuth, &QCheckBox::clicked, this, [this] { chkAllAuthClick(); });
@@ -90,6 +100,20 @@ void TfrmShowDoor::FormActivate() {
         reg.UName + QStringLiteral(" [") + reg.CGroupName + QStringLiteral("]"), clbAuthority);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
+  }
+  ShowPendingRemovals();
+}
+
+void TfrmShowDoor::ShowPendingRemovals() {
+  lvPending->clear();
+  try {
+    for (const TRevocation& r : TRevocationOp().PendingForDevice(door.DeviceId)) {
+      lvPending->addItem(r.QueuedAt.left(16) + QStringLiteral("  ") + r.UName +
+                         QStringLiteral(" (") + r.UID + QStringLiteral(")\n  ") +
+                         RevocationReasonText(r.Reason));
+    }
+  } catch (const std::exception&) {
+    HintBox(_("Load revocations error."));
   }
 }
 

@@ -1,6 +1,6 @@
 // The floating door view: a door's device number, serial number and version, and the users
 // authorised for it; ticked authorisations can be deleted (their controller entries are queued
-// for deletion at the next synchronisation).
+// for deletion at the next synchronisation), and the removals still waiting to reach the door.
 #pragma once
 
 #include <vector>
@@ -34,6 +34,8 @@ class TfrmShowDoor : public TfrmShowBase {
   QListWidget* clbAuthority;  // row i shows Regs()[i]
   QCheckBox* chkAllAuth;
   QPushButton* btnDelete;
+  QLabel* lblPending;
+  QListWidget* lvPending;  // the door's removals the controller has not confirmed yet
 
   const std::vector<TRegUser>& Regs() const { return regs; }
 
@@ -48,6 +50,7 @@ class TfrmShowDoor : public TfrmShowBase {
   void changeEvent(QEvent* event) override;
 
  private:
+  void ShowPendingRemovals();
   TDoor door;
   std::vector<TRegUser> regs;
 };

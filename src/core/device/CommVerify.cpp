@@ -1,0 +1,207 @@
+#include "device/CommVerify.h"
+
+#include <QSet>
+
+#include "base/Translation.h"
+#include "base/u_Function.h"
+#include "comm/u_MjComm.h"
+#include "model/bll_RegUser.h"
+#include "model/bll_Revocation.h"
+
+namespace {
+
+// More unanswered commands than this end a door's verify, as they end a synchronisation phase.
+constexpr int kUnansweredLimit = 3;
+
+enum class THeld { Yes, No, Unknown };
+
+// What the controller holds under `card`. Only a reply with a status of the controller's own
+// (not a transport or frame failure) says that it holds nothing.
+struct TEntryRead {
+  THeld held = THeld::Unknown;
+  int result = 0;
+  QString group;  // 2 hex digits
+  QString userId;
+};
+
+TEntryRead ReadEntry(int device, const QString& card) {
+  TEntryRead read;
+  QString kind, password, groupField;
+  read.result = MjGetUser(CurrentComPort, device, card, kind, password, groupField, read.userId);
+  if (read.result == 0) {
+    read.held = THeld::Yes;
+    read.group = groupField.left(2).toUpper();
+  } else if (read.result > 9) {
+    read.held = THeld::No;
+  }
+  return read;
+}
+
+QString Hex2(int value) {
+  return QStringLiteral("%1").arg(value & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+// The user id and entry card the synchronisation writes for an authorisation.
+QString WrittenUserId(const TRegUser& reg) {
+  return reg.UID.isEmpty() ? QStringLiteral("FFFF") : reg.UID;
+}
+
+}  // namespace
+
+QString VerifyFindingText(TVerifyFindingKind kind) {
+  switch (kind) {
+    case TVerifyFindingKind::StillPresent:
+      return _("still present (queued again)");
+    case TVerifyFindingKind::Missing:
+      return _("granted entry missing");
+    case TVerifyFindingKind::Different:
+      return _("granted entry different");
+  }
+  return QString();
+}
+
+QString VerifySummary(const TVerifyDoorResult& r) {
+  QString text =
+      _("%1 removals confirmed, %2 still present (queued again), %3 granted entries missing or "
+        "different")
+          .arg(r.Confirmed)
+          .arg(r.StillPresent)
+          .arg(r.GrantedWrong);
+  if (r.Unchecked > 0) text += QStringLiteral("; ") + _("%1 not answered").arg(r.Unchecked);
+  if (r.Stopped) text += QStringLiteral("; ") + _("stopped");
+  return text;
+}
+
+TVerifyDoorResult TCommVerifyEngine::VerifyDoor(int row, const TSyncRow& door, bool granted,
+                                                std::vector<TVerifyFinding>& findings) {
+  TVerifyDoorResult result;
+  TRevocationOp ledger;
+  TRegUserOperater regs;
+  const std::vector<TRevocation> removals = ledger.SentUnverified(door.DeviceId);
+  const std::vector<TRegUser> grants = regs.GetValidDoorRegs(door.DoorKey);
+  QSet<QString> grantedEntries;  // UID and entry card of what the door grants now
+  for (const TRegUser& g : grants)
+    grantedEntries.insert(g.UID + QLatin1Char('|') + EntryCard(g.UCard, WrittenUserId(g)));
+  host.DoorStatus(row, _("Verifying..."));
+  const int total = static_cast<int>(removals.size() + (granted ? grants.size() : 0));
+  IProgress& progress = host.Progress();
+  progress.SetRange(0, total > 0 ? total - 1 : 0);
+  progress.SetPosition(0);
+  int position = 0;
+  int unanswered = 0;
+  // Between two commands: the window catches up, a stop request is asked about, and a
+  // controller that stopped answering ends the door. False: go no further.
+  auto next = [&]() {
+    progress.SetPosition(position++);
+    progress.Repaint();
+    host.ProcessMessages();
+    if (unanswered > kUnansweredLimit) return false;
+    if (host.StopRequested() && host.Ask(_("Verifying. Do you stop verifying?"))) {
+      result.Stopped = true;
+      return false;
+    }
+    return true;
+  };
+  auto count = [&](const TEntryRead& read) {
+    if (read.held != THeld::Unknown) return true;
+    ++result.Unchecked;
+    if (read.result == 3) ++unanswered;
+    return false;
+  };
+
+  // Written together when the removals are done: one durable write instead of one per entry
+  // (a verification lost to a crash is only done again next time).
+  std::vector<int> verified;
+  for (size_t k = 0; k < removals.size(); ++k) {
+    if (!next()) {
+      ledger.MarkVerified(verified);
+      result.Unchecked += static_cast<int>(removals.size() - k);
+      return result;
+    }
+    const TRevocation& r = removals[k];
+    const QString card = EntryCard(r.UCard, r.UID);
+    // Written again since: the entry is on the controller rightly.
+    if (grantedEntries.contains(r.UID + QLatin1Char('|') + card)) {
+      ledger.CloseGrantedAgain(r.Id);
+      ++result.GrantedAgain;
+      continue;
+    }
+    const TEntryRead read = ReadEntry(door.DeviceId, card);
+    if (!count(read)) continue;
+    // The card may be another user's entry by now: only this UID's entry is the revoked one.
+    if (read.held == THeld::Yes && read.userId == r.UID) {
+      TTransactionGuard transaction;
+      regs.AddWaitingDelete(r.UID, r.UCard, r.DeviceId, r.Reason);
+      ledger.MarkFoundPresent(r.Id);
+      transaction.Commit();
+      ++result.StillPresent;
+      findings.push_back({TVerifyFindingKind::StillPresent, door.DeviceId, door.DoorName, r.UID,
+                          card, r.UName, QString()});
+    } else {
+      verified.push_back(r.Id);
+      ++result.Confirmed;
+    }
+  }
+  ledger.MarkVerified(verified);
+
+  if (!granted) return result;
+  for (size_t k = 0; k < grants.size(); ++k) {
+    if (!next()) {
+      result.Unchecked += static_cast<int>(grants.size() - k);
+      return result;
+    }
+    const TRegUser& g = grants[k];
+    const QString userId = WrittenUserId(g);
+    const QString card = EntryCard(g.UCard, userId);
+    const TEntryRead read = ReadEntry(door.DeviceId, card);
+    if (!count(read)) continue;
+    if (read.held == THeld::Yes && read.group == Hex2(g.CGrpId) && read.userId == userId) continue;
+    ++result.GrantedWrong;
+    const bool missing = read.held == THeld::No;
+    findings.push_back({missing ? TVerifyFindingKind::Missing : TVerifyFindingKind::Different,
+                        door.DeviceId, door.DoorName, g.UID, card, g.UName,
+                        missing ? QString() : read.group + QLatin1Char(' ') + read.userId});
+  }
+  return result;
+}
+
+TVerifyOutcome TCommVerifyEngine::Run(const std::vector<TSyncRow>& rows, bool granted) {
+  TVerifyOutcome outcome;
+  try {
+    if (!IsPortOpen(CurrentComPort)) OpenPort(CurrentComPort);
+    if (!IsPortOpen(CurrentComPort)) {
+      HintBox(_("The current serial port (COM") + QString::number(CurrentComPort) +
+              _(") can not be opened."));
+      return outcome;
+    }
+    outcome.PortOpened = true;
+    host.StopRequested();  // an earlier press does not count
+    for (size_t row = 0; row < rows.size(); ++row) {
+      const TSyncRow& door = rows[row];
+      const int at = static_cast<int>(row);
+      host.DoorStatus(at, QString());
+      if (!door.Ticked) continue;
+      if (MjTestOnline(CurrentComPort, door.DeviceId) != 0) {
+        host.DoorStatus(at, _("Off-Line"));
+        outcome.AnyOffline = true;
+        continue;
+      }
+      host.DoorStatus(at, _("On-Line"));
+      const TVerifyDoorResult r = VerifyDoor(at, door, granted, outcome.Findings);
+      host.DoorStatus(at, VerifySummary(r));
+      outcome.Total.Confirmed += r.Confirmed;
+      outcome.Total.StillPresent += r.StillPresent;
+      outcome.Total.GrantedWrong += r.GrantedWrong;
+      outcome.Total.GrantedAgain += r.GrantedAgain;
+      outcome.Total.Unchecked += r.Unchecked;
+      if (r.Stopped) {
+        outcome.Stopped = true;
+        break;
+      }
+    }
+  } catch (const std::exception& e) {
+    outcome.Failed = true;
+    HintBox(_("Verify operation failure.") + QString::fromUtf8(e.what()));
+  }
+  return outcome;
+}
