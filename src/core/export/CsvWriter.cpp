@@ -34,13 +34,32 @@ void TCsvWriter::Attach(FILE* s) {
 }
 
 void TCsvWriter::WriteRow(const QStringList& cells) {
-  if (!stream) return;
   for (int i = 0; i < cells.size(); ++i) {
-    if (i > 0 && std::fputc(',', stream) == EOF) failed = true;
     const QByteArray text = cells[i].toUtf8();
-    if (csv_fwrite(stream, text.constData(), static_cast<size_t>(text.size())) != 0) failed = true;
+    WriteField(text.constData(), static_cast<size_t>(text.size()), i == 0);
   }
-  if (std::fputs("\r\n", stream) == EOF) failed = true;
+  EndRow();
+}
+
+void TCsvWriter::WriteField(const char* text, size_t size, bool first) {
+  if (!stream) return;
+  if (!first && std::fputc(',', stream) == EOF) failed = true;
+  // csv_write quotes the field and doubles its quotes: at most two bytes a byte, two quotes.
+  buffer.resize(size * 2 + 2);
+  const size_t length = csv_write(buffer.data(), buffer.size(), text, size);
+  if (std::fwrite(buffer.data(), 1, length, stream) != length) failed = true;
+}
+
+void TCsvWriter::EndRow() {
+  if (stream && std::fputs("\r\n", stream) == EOF) failed = true;
+}
+
+void TCsvWriter::WritePlainLine(const QByteArray& line) {
+  if (!stream) return;
+  if (std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stream) !=
+      static_cast<size_t>(line.size()))
+    failed = true;
+  EndRow();
 }
 
 bool TCsvWriter::Close() {

@@ -2,9 +2,11 @@
 // to an open stream such as standard output.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
+#include <vector>
 
 class TCsvWriter {
  public:
@@ -18,6 +20,13 @@ class TCsvWriter {
   // Writes to a stream the caller keeps open (and closes).
   void Attach(FILE* stream);
   void WriteRow(const QStringList& cells);
+  // The same row piece by piece, for writers that hold raw UTF-8: a field (quoted, with its
+  // separator when it is not the row's first), the end of the row, and a line written as it is.
+  void WriteField(const char* text, size_t size, bool first);
+  void EndRow();
+  void WritePlainLine(const QByteArray& line);
+  // Nothing failed so far.
+  bool Ok() const { return stream != nullptr && !failed; }
   // Flushes and closes a file it opened. False, with ErrorString(), when anything written
   // since Open failed (a full disk, a removed medium).
   bool Close();
@@ -29,4 +38,5 @@ class TCsvWriter {
   bool failed = false;
   QString fileName;
   QString error;
+  std::vector<char> buffer;  // one quoted field
 };

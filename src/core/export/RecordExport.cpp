@@ -1,6 +1,5 @@
 #include "export/RecordExport.h"
 
-#include <csv.h>
 #include <xlsxwriter.h>
 
 #include <QFile>
@@ -10,6 +9,7 @@
 
 #include "base/Translation.h"
 #include "data/db_Exec.h"
+#include "export/CsvWriter.h"
 #include "model/RecordReader.h"
 
 namespace {
@@ -173,36 +173,6 @@ class TWorkbookWriter {
   lxw_row_t row = 0;
 };
 
-// RFC 4180 text output through libcsv: every value quoted, quotes inside doubled.
-class TCsvWriter {
- public:
-  explicit TCsvWriter(const QString& fileName)
-      : file(std::fopen(QFile::encodeName(fileName).constData(), "wb")) {}
-  ~TCsvWriter() {
-    if (file) std::fclose(file);
-  }
-  bool Ok() const { return file != nullptr && !std::ferror(file); }
-
-  void Plain(const QByteArray& text) { std::fwrite(text.constData(), 1, text.size(), file); }
-  void Quoted(const char* text, int size) {
-    // csv_write needs at most two bytes per byte and the two quotes.
-    buffer.resize(static_cast<size_t>(size) * 2 + 2);
-    const size_t length = csv_write(buffer.data(), buffer.size(), text, static_cast<size_t>(size));
-    std::fwrite(buffer.data(), 1, length, file);
-  }
-  void Separator() { std::fputc(',', file); }
-  void EndLine() { std::fputs("\r\n", file); }
-  bool Close() {
-    const bool ok = file && !std::ferror(file) && std::fclose(file) == 0;
-    file = nullptr;
-    return ok;
-  }
-
- private:
-  std::FILE* file;
-  std::vector<char> buffer;
-};
-
 }  // namespace
 
 QString TRecordExport::WorkbookFileName(const QString& chosen) {
@@ -272,22 +242,21 @@ TExportResult TRecordExport::WriteText(TRecordReader& reader, const QString& fil
   try {
     if (!reader.Next()) return TExportResult::NoData;
     Start(reader);
-    TCsvWriter out(fileName);
-    if (!out.Ok()) throw EDatabaseError(QStringLiteral("The file cannot be created: ") + fileName);
-    out.Plain(ReportFieldNames().join(QLatin1Char(',')).toUtf8());
-    out.EndLine();
+    TCsvWriter out;
+    if (!out.Open(fileName))
+      throw EDatabaseError(QStringLiteral("The file cannot be created: ") + out.ErrorString());
+    out.WritePlainLine(ReportFieldNames().join(QLatin1Char(',')).toUtf8());
     do {
       for (int field = 0; field < kReportFieldCount; ++field) {
-        if (field > 0) out.Separator();
         int size = 0;
         const char* text = reader.Utf8(field, size);
-        out.Quoted(text, size);
+        out.WriteField(text, static_cast<size_t>(size), field == 0);
       }
-      out.EndLine();
+      out.EndRow();
       Advance();
     } while (reader.Next() && out.Ok());
     if (!out.Close())
-      throw EDatabaseError(QStringLiteral("The file cannot be written: ") + fileName);
+      throw EDatabaseError(QStringLiteral("The file cannot be written: ") + out.ErrorString());
   } catch (const EExportStopped&) {
     QFile::remove(fileName);
     return TExportResult::Stopped;
