@@ -71,6 +71,12 @@ class TSyncRun {
 
  private:
   void Status(const QString& text) { host.DoorStatus(currentRow, text); }
+  // Shows a failed step and keeps it for the door's last status, which stays on screen.
+  void Failure(const QString& text) {
+    outcome.AnyFailure = true;
+    doorFailures << text;
+    Status(text);
+  }
   void Collect(const TSyncRow& door);
   int CollectionLoop(const TSyncRow& door);
   bool StoreRecord(const QString& record, int doorKey);
@@ -87,11 +93,13 @@ class TSyncRun {
   TSyncOutcome& outcome;
   const int port;
   int currentRow = 0;
+  QStringList doorFailures;  // the failed steps of the current door
   TToolOp archive;
 };
 
 void TSyncRun::SyncDoor(int row, const TSyncRow& door) {
   currentRow = row;
+  doorFailures.clear();
   if (MjTestOnline(port, door.DeviceId) != 0) {
     Status(_("Off-Line"));
     outcome.AnyOffline = true;
@@ -103,18 +111,24 @@ void TSyncRun::SyncDoor(int row, const TSyncRow& door) {
   if (options.Collect) Collect(door);
 
   Status(_("Setting datetime..."));
-  const bool clockSet = SetClock(door.DeviceId);
-  if (!clockSet) outcome.AnyFailure = true;
-  Status(clockSet ? _("Set datetime success.") : _("Set datetime failure."));
+  if (SetClock(door.DeviceId))
+    Status(_("Set datetime success."));
+  else
+    Failure(_("Set datetime failure."));
 
   if (options.Users) {
-    const bool ok = UserPhase(door);
-    if (!ok) outcome.AnyFailure = true;
-    Status(ok ? _("Regist user success") : _("Regist user failure"));
+    if (UserPhase(door))
+      Status(_("Regist user success"));
+    else
+      Failure(_("Regist user failure"));
   }
   if (options.Verify) VerifyDeletions(door);
   if (options.Params) ParameterPhases(door);
-  Status(_("Sync operation Finish"));
+  // The last status is the one left in the door's row: it must not hide a failed step.
+  if (doorFailures.isEmpty())
+    Status(_("Sync operation Finish"));
+  else
+    Status(_("Sync operation Finish, but failed: %1").arg(doorFailures.join(QStringLiteral("; "))));
 }
 
 // The deletions the controller has just confirmed are read back at once; one still there is
@@ -124,11 +138,12 @@ void TSyncRun::VerifyDeletions(const TSyncRow& door) {
     std::vector<TVerifyFinding> findings;
     const TVerifyDoorResult result =
         TCommVerifyEngine(host).VerifyDoor(currentRow, door, false, findings);
-    if (!result.Clean()) outcome.AnyFailure = true;
-    Status(VerifySummary(result));
+    if (result.Clean())
+      Status(VerifySummary(result));
+    else
+      Failure(VerifySummary(result));
   } catch (const std::exception&) {
-    outcome.AnyFailure = true;
-    Status(_("Verify operation failure."));
+    Failure(_("Verify operation failure."));
   }
 }
 
@@ -148,8 +163,7 @@ void TSyncRun::Collect(const TSyncRow& door) {
     } else if (result == 100) {
       Status(_("Collection has been interrupted"));
     } else {
-      Status(_("Collection error,please check the device"));
-      outcome.AnyFailure = true;
+      Failure(_("Collection error,please check the device"));
     }
   } else {
     Status(_("On-line,but no record."));
@@ -332,9 +346,9 @@ bool TSyncRun::ParameterPhase(const TSyncRow& door, const TPhaseTexts& texts,
   if (ok) {
     Status(texts.success);
   } else {
-    Status(clearConfirmed ? texts.failure
-                          : texts.failure + QStringLiteral(": ") +
-                                _("the controller did not confirm clearing its old data"));
+    Failure(clearConfirmed ? texts.failure
+                           : texts.failure + QStringLiteral(": ") +
+                                 _("the controller did not confirm clearing its old data"));
   }
   return ok;
 }

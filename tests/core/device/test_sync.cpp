@@ -336,9 +336,10 @@ TEST_F(Sync, StopRequestsInsideAPhase) {
     EXPECT_TRUE(host.statuses[0].contains(c.status)) << host.statuses[0].join(" | ").toStdString();
     EXPECT_EQ(outcome.RecordsStored, c.stored);
     EXPECT_EQ(controller.Users().size(), c.users);
-    // A stop inside a phase ends only that phase: the door's run goes on to its end.
+    // A stop inside a phase ends only that phase: the door's run goes on to its end (and an
+    // unfinished user phase stays named in the door's last status).
     EXPECT_FALSE(outcome.Stopped);
-    EXPECT_EQ(host.statuses[0].last(), "Sync operation Finish");
+    EXPECT_TRUE(host.statuses[0].last().startsWith("Sync operation Finish"));
   }
 }
 

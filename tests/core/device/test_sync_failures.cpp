@@ -142,7 +142,8 @@ TEST_F(SyncFailures, ARefusedWriteFailsItsPhase) {
       EXPECT_EQ(controller->ControlGroups().count(2), 1u);
       EXPECT_EQ(controller->InPorts().count(2), 1u);
     }
-    EXPECT_EQ(host.statuses[0].last(), "Sync operation Finish");
+    // The status left in the door's row names the failed step.
+    EXPECT_EQ(host.statuses[0].last(), QString("Sync operation Finish, but failed: ") + c.failure);
   }
 }
 
