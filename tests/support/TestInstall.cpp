@@ -9,6 +9,7 @@
 #include "base/u_Function.h"
 #include "data/db_Connect.h"
 #include "data/db_Exec.h"
+#include "model/bll_IOPort.h"
 
 QString BuildRoot() {
   return QStringLiteral(GATEWARDEN_BUILD_ROOT);
@@ -59,6 +60,7 @@ void FreshInstall::SetUp() {
 
 void FreshInstall::TearDown() {
   SetMessageSink(nullptr);
+  FreePortTexts();  // read from this installation's database, in this test's language
   TdbConnect::Instance().Close();
   ResetClock();
   gw::UseLanguage(QStringLiteral("en"));
