@@ -5,27 +5,32 @@ set(GW_SQL_DIR ${CMAKE_SOURCE_DIR}/resources/sql)
 file(GLOB GW_PORTFUNC_SQL CONFIGURE_DEPENDS ${GW_SQL_DIR}/portfunc_*.sql)
 list(SORT GW_PORTFUNC_SQL)
 set(GW_MAIN_SQL ${GW_SQL_DIR}/Gatewarden.sql ${GW_SQL_DIR}/dbRecord.sql ${GW_PORTFUNC_SQL})
-string(REPLACE ";" "|" GW_MAIN_SQL_ARG "${GW_MAIN_SQL}")
 
-add_custom_command(
-  OUTPUT ${GATEWARDEN_APP_DIR}/Gatewarden.sqb
-  COMMAND ${CMAKE_COMMAND} -E rm -f ${GATEWARDEN_APP_DIR}/Gatewarden.sqb
-  COMMAND ${CMAKE_COMMAND} -DSQLITE3=${SQLITE3_CLI} -DOUT=${GATEWARDEN_APP_DIR}/Gatewarden.sqb
-          "-DSQL=${GW_MAIN_SQL_ARG}" -P ${CMAKE_SOURCE_DIR}/cmake/MakeDatabase.cmake
-  DEPENDS ${GW_MAIN_SQL} ${CMAKE_SOURCE_DIR}/cmake/MakeDatabase.cmake
-  COMMENT "Generating Gatewarden.sqb"
-  VERBATIM)
+# Generates a database file from SQL texts (a list), replacing what a run left in it.
+function(gw_generate_database out)
+  get_filename_component(dir ${out} DIRECTORY)
+  string(REPLACE ";" "|" sql_arg "${ARGN}")
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${out}
+    COMMAND ${CMAKE_COMMAND} -DSQLITE3=${SQLITE3_CLI} -DOUT=${out} "-DSQL=${sql_arg}" -P
+            ${CMAKE_SOURCE_DIR}/cmake/MakeDatabase.cmake
+    DEPENDS ${ARGN} ${CMAKE_SOURCE_DIR}/cmake/MakeDatabase.cmake
+    COMMENT "Generating ${out}"
+    VERBATIM)
+endfunction()
 
-add_custom_command(
-  OUTPUT ${GATEWARDEN_APP_DIR}/database/dbRecord.sqb
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${GATEWARDEN_APP_DIR}/database
-  COMMAND ${CMAKE_COMMAND} -E rm -f ${GATEWARDEN_APP_DIR}/database/dbRecord.sqb
-  COMMAND ${CMAKE_COMMAND} -DSQLITE3=${SQLITE3_CLI} -DOUT=${GATEWARDEN_APP_DIR}/database/dbRecord.sqb
-          -DSQL=${GW_SQL_DIR}/dbRecord.sql -P ${CMAKE_SOURCE_DIR}/cmake/MakeDatabase.cmake
-  DEPENDS ${GW_SQL_DIR}/dbRecord.sql ${CMAKE_SOURCE_DIR}/cmake/MakeDatabase.cmake
-  COMMENT "Generating database/dbRecord.sqb")
+gw_generate_database(${GATEWARDEN_APP_DIR}/Gatewarden.sqb ${GW_MAIN_SQL})
+gw_generate_database(${GATEWARDEN_APP_DIR}/database/dbRecord.sqb ${GW_SQL_DIR}/dbRecord.sql)
+# The package takes copies nobody has run the program on: the ones beside the programs hold
+# whatever `make run` or a person stored in them.
+set(GW_PRISTINE_DIR ${CMAKE_BINARY_DIR}/pristine)
+gw_generate_database(${GW_PRISTINE_DIR}/Gatewarden.sqb ${GW_MAIN_SQL})
+gw_generate_database(${GW_PRISTINE_DIR}/database/dbRecord.sqb ${GW_SQL_DIR}/dbRecord.sql)
 
-set(GW_DELIVERED ${GATEWARDEN_APP_DIR}/Gatewarden.sqb ${GATEWARDEN_APP_DIR}/database/dbRecord.sqb)
+set(GW_DELIVERED ${GATEWARDEN_APP_DIR}/Gatewarden.sqb ${GATEWARDEN_APP_DIR}/database/dbRecord.sqb
+                 ${GW_PRISTINE_DIR}/Gatewarden.sqb ${GW_PRISTINE_DIR}/database/dbRecord.sqb)
 
 # Each language is a folder of .po files (one per area of the program), joined into one
 # catalogue of the text domain "default".

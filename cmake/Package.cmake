@@ -14,10 +14,10 @@ set(GW_OPT_DIR opt/gatewarden)
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 install(TARGETS gatewarden gatewarden-cli kv60sim RUNTIME DESTINATION ${GW_OPT_DIR})
-install(FILES ${GATEWARDEN_APP_DIR}/Gatewarden.sqb ${GATEWARDEN_APP_DIR}/plex.urf
+install(FILES ${GW_PRISTINE_DIR}/Gatewarden.sqb ${GATEWARDEN_APP_DIR}/plex.urf
               ${CMAKE_SOURCE_DIR}/resources/package/per-user-data
         DESTINATION ${GW_OPT_DIR})
-install(FILES ${GATEWARDEN_APP_DIR}/database/dbRecord.sqb DESTINATION ${GW_OPT_DIR}/database)
+install(FILES ${GW_PRISTINE_DIR}/database/dbRecord.sqb DESTINATION ${GW_OPT_DIR}/database)
 install(DIRECTORY ${GATEWARDEN_APP_DIR}/locale ${GATEWARDEN_APP_DIR}/html
         DESTINATION ${GW_OPT_DIR})
 
