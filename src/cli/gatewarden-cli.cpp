@@ -816,6 +816,8 @@ QString OpenInstallation(bool needsDatabase) {
     LanguageCode = TConfigOp().GetLanguage();
     gw::UseLanguage(LanguageCode);
   } catch (const std::exception& e) {
+    // A damaged database is what a restore is for: it goes on in the default language.
+    if (!needsDatabase) return QString();
     return _("The database cannot be opened.") + QStringLiteral("\n\n") +
            QString::fromUtf8(e.what());
   }
@@ -861,6 +863,8 @@ int main(int argc, char* argv[]) {
   } else if (command == QLatin1String("report")) {
     code = ParseReport(args, report, help);
     if (code == kOk && help) std::fputs(ReportHelp().toUtf8().constData(), stdout);
+    // The tool works in the installation folder; the file is named from where it was started.
+    if (!report.out.isEmpty()) report.out = StartFolder(report.out, startDir);
     sink.stream = stderr;
   } else if (command == QLatin1String("verify")) {
     code = ParseVerify(args, verify, help);

@@ -168,8 +168,9 @@ TEST_F(Cli, SyncExitCodes) {
   EXPECT_TRUE(r.err.contains("progress 100%")) << Show(r);
 
   // A user entry the controller refuses fails the run.
-  Exec("insert into UserInfo(UKey, UGrpId, UID, UName, UCard, UPSW, UInvalidate) "
-       "values(1, 0, '0001', 'Ann', '12345678', '123456', '2099-12-31')");
+  Exec(
+      "insert into UserInfo(UKey, UGrpId, UID, UName, UCard, UPSW, UInvalidate) "
+      "values(1, 0, '0001', 'Ann', '12345678', '123456', '2099-12-31')");
   Exec("insert into RegUser(UKey, DId, CGrpId) values(1, 1, 1)");
   sim->line.AddFault(kv60sim::Fault::Error("F8").On("009"));
   r = Call({"sync", "--device", "1", "--no-params", "--no-collect"});

@@ -67,7 +67,7 @@ class CliBackup : public FreshInstall {
   QTemporaryDir runtime;
 };
 
-TEST_F(CliBackup, BackupThenRestoreAfterTheDatabaseWasDeleted) {
+TEST_F(CliBackup, RestoreBringsBackADeletedOrDamagedDatabase) {
   const CliRun backup = Call({"backup", target.path()});
   ASSERT_EQ(backup.code, 0) << Show(backup);
   const QString folder = backup.out.trimmed();
@@ -80,6 +80,16 @@ TEST_F(CliBackup, BackupThenRestoreAfterTheDatabaseWasDeleted) {
   ASSERT_EQ(restore.code, 0) << Show(restore);
   EXPECT_TRUE(restore.out.contains("Restored 2 database files")) << Show(restore);
   EXPECT_TRUE(restore.out.contains("replaced-")) << Show(restore);
+  EXPECT_EQ(Scalar("select DName from Door"), "Front");
+  TdbConnect::Instance().Close();
+
+  // A database that no longer opens is the other reason to restore.
+  QFile damaged(Path("Gatewarden.sqb"));
+  ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  damaged.write(QByteArray(4096, 'x'));
+  damaged.close();
+  const CliRun again = Call({"restore", folder});
+  ASSERT_EQ(again.code, 0) << Show(again);
   EXPECT_EQ(Scalar("select DName from Door"), "Front");
 }
 

@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include "ReportFixture.h"
 #include "data/db_Connect.h"
@@ -32,8 +33,9 @@ class CliReport : public ReportFixture {
     TdbConnect::Instance().Close();  // the program opens the database itself
   }
 
-  CliRun Call(const QStringList& args) {
+  CliRun Call(const QStringList& args, const QString& workingFolder = QString()) {
     QProcess p;
+    p.setWorkingDirectory(workingFolder);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("GATEWARDEN_HOME", installDir->path());
     p.setProcessEnvironment(env);
@@ -57,12 +59,16 @@ TEST_F(CliReport, ExportsTheRangeWithTheReportsFilters) {
   EXPECT_TRUE(lines[1].startsWith("\"2009-09-05 08:00:00\""));
   EXPECT_TRUE(lines[2].startsWith("\"2009-09-30 23:59:59\""));
 
+  // A relative name is taken from where the tool was started, as a cron line writes it.
+  QTemporaryDir started;
   const CliRun xlsx =
       Call({"--from", "2009-09-01", "--to", "2009-10-31", "--type", "card", "--user-group", "1",
-            "--card", "12345678", "--format", "xlsx", "--out", Path("cards.xlsx")});
+            "--card", "12345678", "--format", "xlsx", "--out", "cards.xlsx"},
+           started.path());
   ASSERT_EQ(xlsx.code, 0) << xlsx.err.toStdString();
   EXPECT_TRUE(xlsx.err.contains("Export Success. 2 records"));
-  EXPECT_TRUE(QFile::exists(Path("cards.xlsx")));
+  EXPECT_TRUE(QFile::exists(started.filePath("cards.xlsx")));
+  EXPECT_FALSE(QFile::exists(Path("cards.xlsx")));
 }
 
 TEST_F(CliReport, ExitCodes) {
