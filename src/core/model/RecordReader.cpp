@@ -7,6 +7,7 @@
 
 #include "base/Translation.h"
 #include "base/u_Function.h"
+#include "data/bll_Tool.h"
 #include "data/db_Connect.h"
 #include "data/db_Exec.h"
 #include "model/bll_Stat.h"
@@ -54,7 +55,8 @@ void TRecordReader::Open(const QString& beginDate, const QString& endDate,
     description = TIODataOperater::DescriptionExpression(text68, text69);
     segments = {{0, QString(), true}};
     for (int month = 1; month <= files.size(); ++month) {
-      // Checks now that the file is a record database.
+      // Checks now that the file is a record database; one an attach left empty gets its table.
+      TToolOp::PrepareMonthFile(files.at(month - 1));
       Attach(month);
       Prepare(MonthStatement(attached + QStringLiteral(".IoData")));
       FinishStatement();

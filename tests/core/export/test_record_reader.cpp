@@ -233,6 +233,16 @@ TEST_F(RecordReader, AMonthFileThatIsNoRecordDatabaseFailsAtOpeningAndLeavesNoth
   for (const QString& name : attached) EXPECT_NO_THROW(ExecSQL("detach " + name));
 }
 
+// An attach that once made an empty month file left it without its table: the report gives it
+// the table instead of failing over it.
+TEST_F(RecordReader, AnEmptyMonthFileGetsItsTable) {
+  Store({{"2009-09-05 08:00:00"}, {"2009-11-05 08:00:00"}});
+  QFile empty(Path("database/200910.sqb"));
+  ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+  empty.close();
+  EXPECT_EQ(ReaderRows("2009-09-01", "2009-11-30").size(), 2);
+}
+
 TEST_F(RecordReader, GridModelFetchesBlocksAndReadsEarlierRowsBack) {
   std::vector<TStoredRecord> records = ManyRecords("2009-09", 3000);
   const std::vector<TStoredRecord> october = ManyRecords("2009-10", 2000);
