@@ -114,9 +114,9 @@ void TfrmMain::SetInfoWindow(TInfoWindow kind, QWidget* window) {
   infoWindows[static_cast<size_t>(kind)] = window;
 }
 
-void TfrmMain::CloseInfoWindows() {
+void TfrmMain::CloseInfoWindows(const QWidget* keep) {
   for (const QPointer<QWidget>& window : infoWindows) {
-    if (window && window->isVisible()) window->close();
+    if (window && window != keep && window->isVisible()) window->close();
   }
 }
 

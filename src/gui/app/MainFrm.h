@@ -49,8 +49,9 @@ class TfrmMain : public QMainWindow {
 
   // Re-applies the current language to every caption of the window and its pages.
   void Retranslate();
-  // Closes those of the information windows that are open.
-  void CloseInfoWindows();
+  // Closes those of the information windows that are open, but for the one a page is about to
+  // show again: a closed one is deleted later, so showing it again would lose it.
+  void CloseInfoWindows(const QWidget* keep = nullptr);
   // The pages register their information window here when they open it.
   void SetInfoWindow(TInfoWindow kind, QWidget* window);
 

@@ -367,8 +367,9 @@ TfrmShowDoor* TframDoor::ShowDoorWindow() const {
 }
 
 void TframDoor::tvDoorDblClick() {
-  if (TfrmMain* main = TfrmMain::Instance()) main->CloseInfoWindows();
   QTreeWidgetItem* node = tvDoor->currentItem();
+  if (TfrmMain* main = TfrmMain::Instance())
+    main->CloseInfoWindows(node && IsDoorNode(node) ? showDoor.data() : nullptr);
   if (!node) return;
   if (!IsDoorNode(node)) {
     if (showDoor) showDoor->close();

@@ -434,9 +434,24 @@ void TframLimit::PlaceViewer(QWidget* viewer) {
   viewer->raise();
 }
 
+QWidget* TframLimit::ViewerOfKind(int kind) const {
+  switch (kind) {
+    case pkTimeZone:
+      return frmShowTimeZone;
+    case pkWeekScheme:
+      return frmShowWeek;
+    case pkHoliday:
+      return frmShowHoliday;
+    case pkControlGroup:
+      return frmShowControlGroup;
+    default:
+      return nullptr;
+  }
+}
+
 void TframLimit::tvLimitDblClick(QTreeWidgetItem* node) {
   TfrmMain* main = TfrmMain::Instance();
-  if (main) main->CloseInfoWindows();
+  if (main) main->CloseInfoWindows(node && node->parent() ? ViewerOfKind(NodeKind(node)) : nullptr);
   if (!node || !node->parent()) return;
   const QVariant data = node->data(0, NodeDataRole);
   QWidget* parent = main ? static_cast<QWidget*>(main) : window();

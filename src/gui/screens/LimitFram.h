@@ -103,6 +103,8 @@ class TframLimit : public QFrame {
   void DeleteRecord(TControlParamOp& store, int id);
   // Shows the viewer beside the main window, without blocking.
   void PlaceViewer(QWidget* viewer);
+  // The viewer of a kind of record, when one was opened.
+  QWidget* ViewerOfKind(int kind) const;
 
   QPointer<TfrmShowTimeZone> frmShowTimeZone;
   QPointer<TfrmShowWeek> frmShowWeek;

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "app/MainFrm.h"
 #include "core/model/StoreFixture.h"
 #include "device/DoorInfoFrm.h"
 #include "screens/CopyDoorFrm.h"
@@ -352,6 +353,28 @@ TEST_F(DoorPage, DoorViewShowsAuthorisationsAndDeletesTheTickedOnes) {
   page->tvDoorDblClick();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(page->ShowDoorWindow(), nullptr);
+}
+
+TEST_F(DoorPage, InTheMainWindowTheDoorViewFollowsTheDoubleClickedDoor) {
+  AddGroup(1, "Office");
+  AddDoor(1, 5, "Front", 1);
+  AddDoor(2, 6, "Back", 1);
+  TfrmMain main;
+  main.show();
+  main.mnu_doorClick();
+  TframDoor* door = main.framDoor1;
+  door->LoadDoorTree();
+  door->tvDoor->setCurrentItem(door->tvDoor->topLevelItem(0)->child(0));
+  door->tvDoorDblClick();
+  QPointer<TfrmShowDoor> view = door->ShowDoorWindow();
+  ASSERT_FALSE(view.isNull());
+  // The next door is shown in the same window, which stays open.
+  door->tvDoor->setCurrentItem(door->tvDoor->topLevelItem(0)->child(1));
+  door->tvDoorDblClick();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_FALSE(view.isNull());
+  EXPECT_TRUE(view->isVisible());
+  EXPECT_EQ(view->lbl_title->text(), "Back");
 }
 
 }  // namespace

@@ -773,6 +773,11 @@ TEST_F(TimeRuleViewers, InTheMainWindowOneViewerIsOpenAtATime) {
   ASSERT_FALSE(zone.isNull());
   EXPECT_TRUE(zone->isVisible());
   EXPECT_EQ(zone->parentWidget(), &main);
+  // A record of the same kind is shown in the open viewer, which stays.
+  limit->tvLimitDblClick(office);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_FALSE(zone.isNull());
+  EXPECT_TRUE(zone->isVisible());
   // The next double click closes the open viewer before it shows another.
   limit->tvLimitDblClick(limit->tvLimit->topLevelItem(2)->child(0));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
