@@ -494,6 +494,11 @@ void TfrmUserSet::StoreModifiedUser(const TUserInfo& user) {
     // Entries written under the old certificate ID would stay on the controllers.
     if (user.UID != OpenedUser.UID)
       TRegUserOperater().QueueUserEntries(user.UKey, TRevocationReason::UidChanged);
+    else if (!CardAtOpen.isEmpty() && user.UCard != CardAtOpen &&
+             TUserOperater().UserHasCard(user.UKey))
+      // The card was cleared or typed over in the box instead of deleted with its button: the
+      // entries of the stored card would stay on the controllers.
+      TRegUserOperater().QueueCardDeletes(user.UKey);
     TUserOperater().UpdateUser(user);
     if (!user.UCard.isEmpty()) TCardOperater().DeleteWaitingCardNo(user.UCard);
     transaction.Commit();

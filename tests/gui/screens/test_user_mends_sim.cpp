@@ -66,3 +66,22 @@ TEST_F(UserMendsOnController, AChangedUidLeavesNoEntryOfTheOldOne) {
   EXPECT_EQ(Entries(), QStringList({"00010001:0001", "00330033:0033", "12345678:0022"}));
   EXPECT_EQ(Scalar("select count(*) from WaitingDelete"), "0");
 }
+
+TEST_F(UserMendsOnController, ACardTypedOverOrClearedInTheBoxLeavesTheController) {
+  struct Case {
+    QString card;
+    QStringList entries;
+  };
+  for (const Case& c : {Case{"87654321", {"00010001:0001", "00030003:0003", "87654321:0002"}},
+                        Case{"", {"00010001:0001", "00020002:0002", "00030003:0003"}}}) {
+    SelectUser("0002");
+    TfrmUserSet dialog(&page);
+    dialog.OpenForModify(NodeUser(page.SelectedUserNode()));
+    dialog.edtEditUCard->setText(c.card);
+    dialog.btnOKClick();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted) << messages.all.join(";").toStdString();
+    Synchronise();
+    EXPECT_EQ(Entries(), c.entries) << c.card.toStdString();
+    EXPECT_EQ(Scalar("select count(*) from WaitingDelete"), "0");
+  }
+}
