@@ -82,19 +82,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Expect(ReadVersionReply(text, s1) == 0 && s1.size() <= 46);
       break;
     case 13:
-      Expect(ReadKeySensitivityReply(text, a, b) == 0);
+      Expect(ZeroOrFour(ReadKeySensitivityReply(text, a, b)) && a >= 0 && b >= 0);
       break;
     case 14:
-      Expect(ReadOpenPasswordReply(text, a, b) == 0);
+      Expect(ZeroOrFour(ReadOpenPasswordReply(text, a, b)) && a >= 0 && b >= 0);
       break;
     case 15:
-      Expect(ReadSensorDelayReply(text, a) == 0 && a >= 0);
+      Expect(ZeroOrFour(ReadSensorDelayReply(text, a)) && a >= 0);
       break;
     case 16:
-      Expect(ReadPasswordLockReply(text, a, b) == 0);
+      Expect(ZeroOrFour(ReadPasswordLockReply(text, a, b)) && a >= 0 && b >= 0);
       break;
     default:
-      Expect(ReadAntiPassbackReply(text, a, b) == 0);
+      Expect(ZeroOrFour(ReadAntiPassbackReply(text, a, b)) && a >= 0 && b >= 0);
       break;
   }
   return 0;

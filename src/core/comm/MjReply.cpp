@@ -34,10 +34,12 @@ bool DecimalField(const QString& reply, int position, int width, int& value) {
   return ParseNumber(ReplyData(reply, position, width), 10, value);
 }
 
-// The door-setup reads show an unreadable field as 0.
-int HexFieldOrZero(const QString& reply, int position, int width) {
-  int value = 0;
-  return HexField(reply, position, width, value) ? value : 0;
+// A door-setup field: 0 and false when it is not hexadecimal, so that a garbled reply is an
+// unusable answer (4) instead of a setting of 0 that a comparison would take as the controller's.
+bool HexFieldOrZero(const QString& reply, int position, int width, int& value) {
+  if (HexField(reply, position, width, value)) return true;
+  value = 0;
+  return false;
 }
 
 bool FlagField(const QString& reply, int position) {
@@ -156,32 +158,27 @@ int ReadVersionReply(const QString& reply, QString& Version) {
 }
 
 int ReadKeySensitivityReply(const QString& reply, int& Enabled, int& Sensitivity) {
-  Enabled = HexFieldOrZero(reply, 1, 2);
-  Sensitivity = HexFieldOrZero(reply, 3, 2);
-  return 0;
+  const bool ok = HexFieldOrZero(reply, 1, 2, Enabled);
+  return ok & HexFieldOrZero(reply, 3, 2, Sensitivity) ? 0 : 4;
 }
 
 int ReadOpenPasswordReply(const QString& reply, int& NeedWg1, int& NeedWg2) {
-  NeedWg1 = HexFieldOrZero(reply, 1, 2);
-  NeedWg2 = HexFieldOrZero(reply, 3, 2);
-  return 0;
+  const bool ok = HexFieldOrZero(reply, 1, 2, NeedWg1);
+  return ok & HexFieldOrZero(reply, 3, 2, NeedWg2) ? 0 : 4;
 }
 
 int ReadSensorDelayReply(const QString& reply, int& Delay) {
-  Delay = HexFieldOrZero(reply, 1, 4);
-  return 0;
+  return HexFieldOrZero(reply, 1, 4, Delay) ? 0 : 4;
 }
 
 int ReadPasswordLockReply(const QString& reply, int& Attempts, int& LockTime) {
-  Attempts = HexFieldOrZero(reply, 1, 2);
-  LockTime = HexFieldOrZero(reply, 3, 4);
-  return 0;
+  const bool ok = HexFieldOrZero(reply, 1, 2, Attempts);
+  return ok & HexFieldOrZero(reply, 3, 4, LockTime) ? 0 : 4;
 }
 
 int ReadAntiPassbackReply(const QString& reply, int& Enabled, int& Time) {
-  Enabled = HexFieldOrZero(reply, 1, 2);
-  Time = HexFieldOrZero(reply, 3, 4);
-  return 0;
+  const bool ok = HexFieldOrZero(reply, 1, 2, Enabled);
+  return ok & HexFieldOrZero(reply, 3, 4, Time) ? 0 : 4;
 }
 
 namespace {

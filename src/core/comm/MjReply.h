@@ -32,7 +32,7 @@ int ReadInPortReply(const QString& reply, int& FuncId, bool& Enabled, bool& High
                     QTime& BeginTime, QTime& EndTime);
 int ReadOutPortReply(const QString& reply, int& FuncId, int& DelayTime);
 
-// Door setup: always 0; a field that is not hex reads as 0.
+// Door setup: 0, or 4 when a field is not hex (it then reads as 0).
 int ReadSerialReply(const QString& reply, QString& Serial);
 int ReadVersionReply(const QString& reply, QString& Version);
 int ReadKeySensitivityReply(const QString& reply, int& Enabled, int& Sensitivity);

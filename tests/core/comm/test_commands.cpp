@@ -403,8 +403,8 @@ TEST_F(Commands, DoorSetupRoundTrips) {
   EXPECT_EQ(std::make_pair(a, b), std::make_pair(1, 10000));
   EXPECT_EQ(door->Options().antiPassbackTime, 10000);
 
-  sim->line.AddFault(Fault::Data("XX80"));  // unreadable fields read as 0
-  ASSERT_EQ(MjGetKeySensitivity(1, 1, a, b), 0);
+  sim->line.AddFault(Fault::Data("XX80"));  // garbled: no setting of 0 to compare with
+  ASSERT_EQ(MjGetKeySensitivity(1, 1, a, b), 4);
   EXPECT_EQ(std::make_pair(a, b), std::make_pair(0, 128));
 }
 

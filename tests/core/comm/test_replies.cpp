@@ -181,12 +181,12 @@ TEST(ReadCommandReplies, ReadTheirFieldsOrGiveFour) {
   EXPECT_EQ(ReadOutPortReply(Reply("036", "0141G0"), a, b), 4);
 }
 
-TEST(DoorSetupReplies, ReadUnreadableFieldsAsZero) {
+TEST(DoorSetupReplies, AFieldThatIsNotHexIsAnUnusableAnswer) {
   int a = -1, b = -1;
   EXPECT_EQ(ReadKeySensitivityReply(Reply("071", "0180"), a, b), 0);
   EXPECT_EQ(a, 1);
   EXPECT_EQ(b, 128);
-  EXPECT_EQ(ReadKeySensitivityReply(Reply("071", "ZZ80"), a, b), 0);
+  EXPECT_EQ(ReadKeySensitivityReply(Reply("071", "ZZ80"), a, b), 4);
   EXPECT_EQ(a, 0);
   EXPECT_EQ(b, 128);
   EXPECT_EQ(ReadOpenPasswordReply(Reply("073", "0001"), a, b), 0);
@@ -194,7 +194,7 @@ TEST(DoorSetupReplies, ReadUnreadableFieldsAsZero) {
   EXPECT_EQ(b, 1);
   EXPECT_EQ(ReadSensorDelayReply(Reply("075", "012C"), a), 0);
   EXPECT_EQ(a, 300);
-  EXPECT_EQ(ReadSensorDelayReply(Reply("075", ""), a), 0);
+  EXPECT_EQ(ReadSensorDelayReply(Reply("075", ""), a), 4);
   EXPECT_EQ(a, 0);
   EXPECT_EQ(ReadPasswordLockReply(Reply("077", "030005"), a, b), 0);
   EXPECT_EQ(a, 3);
