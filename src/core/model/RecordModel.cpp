@@ -5,16 +5,22 @@
 #include "base/Translation.h"
 #include "data/db_Exec.h"
 
-TRecordModel::TRecordModel(QObject* parent) : QAbstractTableModel(parent) {}
+TRecordModel::TRecordModel(QObject* parent)
+    : QAbstractTableModel(parent), readAhead(new QTimer(this)) {
+  readAhead->setInterval(0);
+  connect(readAhead, &QTimer::timeout, this, &TRecordModel::ReadAheadStep);
+}
 
 TRecordModel::~TRecordModel() = default;
 
 void TRecordModel::Reset() {
+  readAhead->stop();
   reader.reset();
   spool.reset();
   blockStarts.clear();
   cache.clear();
   rows = 0;
+  spooled = 0;
 }
 
 void TRecordModel::Clear() {
@@ -36,47 +42,73 @@ void TRecordModel::SetReader(std::unique_ptr<TRecordReader> newReader) {
   }
   endResetModel();
   fetchMore(QModelIndex());
+  if (reader) readAhead->start();
 }
 
 bool TRecordModel::canFetchMore(const QModelIndex& parent) const {
-  return !parent.isValid() && reader != nullptr;
+  return !parent.isValid() && (reader != nullptr || rows < spooled);
 }
 
 void TRecordModel::fetchMore(const QModelIndex& parent) {
   if (!canFetchMore(parent)) return;
+  if (spooled - rows < kBlockRows && reader) ReadBlocks(1);
+  const int shown = std::min(kBlockRows, spooled - rows);
+  if (shown <= 0) return;
+  beginInsertRows(QModelIndex(), rows, rows + shown - 1);
+  rows += shown;
+  endInsertRows();
+}
+
+void TRecordModel::ReadAheadStep() {
+  if (!reader || !ReadBlocks(kReadAheadBlocks) || !reader) readAhead->stop();
+}
+
+void TRecordModel::Fail(const QString& message) {
+  reader.reset();
+  readAhead->stop();
+  emit ReadFailed(message);
+}
+
+bool TRecordModel::ReadBlocks(int blocks) {
   const std::vector<TReportColumn>& columns = ReportGridColumns();
-  TBlock block;
-  block.reserve(kBlockRows);
-  QString failure;
-  try {
-    while (static_cast<int>(block.size()) < kBlockRows && reader->Next()) {
-      QStringList row;
-      row.reserve(static_cast<int>(columns.size()));
-      for (const TReportColumn& column : columns) row << reader->Value(column.Field);
-      block.push_back(std::move(row));
+  for (int b = 0; b < blocks && reader; ++b) {
+    TBlock block;
+    block.reserve(kBlockRows);
+    QString failure;
+    try {
+      while (static_cast<int>(block.size()) < kBlockRows && reader->Next()) {
+        QStringList row;
+        row.reserve(static_cast<int>(columns.size()));
+        for (const TReportColumn& column : columns) row << reader->Value(column.Field);
+        block.push_back(std::move(row));
+      }
+    } catch (const std::exception& e) {
+      failure = QString::fromUtf8(e.what());
     }
-  } catch (const std::exception& e) {
-    failure = QString::fromUtf8(e.what());
+    // A short block is the end (or a failure): the reader lets its month file go.
+    if (static_cast<int>(block.size()) < kBlockRows) reader.reset();
+    if (!block.empty()) {
+      spool->seek(spool->size());
+      blockStarts.push_back(spool->pos());
+      QDataStream out(spool.get());
+      for (const QStringList& row : block)
+        for (const QString& field : row) out << field.toUtf8();  // half the size of UTF-16
+      if (out.status() != QDataStream::Ok) {
+        // Rows that could not be kept are not shown: read back, they would be empty.
+        blockStarts.pop_back();
+        Fail(QStringLiteral("The rows cannot be kept: ") + spool->errorString());
+        return false;
+      }
+      spooled += static_cast<int>(block.size());
+      cache.emplace_front(static_cast<int>(blockStarts.size()) - 1, std::move(block));
+      if (cache.size() > kCachedBlocks) cache.pop_back();
+    }
+    if (!failure.isEmpty()) {
+      Fail(failure);
+      return false;
+    }
   }
-  if (static_cast<int>(block.size()) < kBlockRows) reader.reset();  // the end, or a failure
-  if (!block.empty()) {
-    spool->seek(spool->size());
-    blockStarts.push_back(spool->pos());
-    QDataStream out(spool.get());
-    for (const QStringList& row : block)
-      for (const QString& field : row) out << field.toUtf8();  // half the size of UTF-16
-    if (out.status() != QDataStream::Ok && failure.isEmpty())
-      failure = QStringLiteral("The rows cannot be kept: ") + spool->errorString();
-    beginInsertRows(QModelIndex(), rows, rows + static_cast<int>(block.size()) - 1);
-    rows += static_cast<int>(block.size());
-    cache.emplace_front(static_cast<int>(blockStarts.size()) - 1, std::move(block));
-    if (cache.size() > kCachedBlocks) cache.pop_back();
-    endInsertRows();
-  }
-  if (!failure.isEmpty()) {
-    reader.reset();
-    emit ReadFailed(failure);
-  }
+  return true;
 }
 
 const TRecordModel::TBlock& TRecordModel::Block(int block) const {
@@ -87,7 +119,7 @@ const TRecordModel::TBlock& TRecordModel::Block(int block) const {
     }
   }
   TBlock rowsOfBlock;
-  const int count = std::min(kBlockRows, rows - block * kBlockRows);
+  const int count = std::min(kBlockRows, spooled - block * kBlockRows);
   spool->seek(blockStarts[static_cast<size_t>(block)]);
   QDataStream in(spool.get());
   rowsOfBlock.resize(static_cast<size_t>(count));

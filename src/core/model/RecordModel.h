@@ -3,11 +3,16 @@
 // QSqlQueryModel, which keeps every row it has fetched, the rows read so far go to a temporary
 // file and only a few blocks stay in memory, so scrolling through a million rows costs little
 // memory. rowCount() counts the rows fetched so far.
+//
+// Between fetches the rest of the result is read ahead into that file in small steps of the
+// event loop, so that the reader's month file is not kept locked while the grid waits for a
+// scroll: an open read would make the collection's writes into that month fail.
 #pragma once
 
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <QTemporaryFile>
+#include <QTimer>
 #include <list>
 #include <memory>
 #include <vector>
@@ -20,6 +25,7 @@ class TRecordModel : public QAbstractTableModel {
  public:
   static constexpr int kBlockRows = 256;
   static constexpr int kCachedBlocks = 16;
+  static constexpr int kReadAheadBlocks = 8;  // per step of the event loop
 
   explicit TRecordModel(QObject* parent = nullptr);
   ~TRecordModel() override;
@@ -28,7 +34,9 @@ class TRecordModel : public QAbstractTableModel {
   void SetReader(std::unique_ptr<TRecordReader> reader);
   // No rows; closes the reader (and so detaches its month files).
   void Clear();
-  bool AllFetched() const { return !reader; }
+  bool AllFetched() const { return !reader && rows == spooled; }
+  // Every row of the result is read (into the file): the month files are free again.
+  bool ReadingDone() const { return !reader; }
 
   // The text of a grid column (ReportGridColumns' order) of a fetched row.
   QString Text(int row, int column) const;
@@ -49,10 +57,16 @@ class TRecordModel : public QAbstractTableModel {
   using TBlock = std::vector<QStringList>;
   const TBlock& Block(int block) const;
   void Reset();
+  // Reads up to `blocks` further blocks of the reader into the file; false after a failure.
+  bool ReadBlocks(int blocks);
+  void ReadAheadStep();
+  void Fail(const QString& message);
 
   std::unique_ptr<TRecordReader> reader;
   std::unique_ptr<QTemporaryFile> spool;
   std::vector<qint64> blockStarts;  // spool offset of each block
-  int rows = 0;
+  int rows = 0;                     // shown
+  int spooled = 0;                  // read into the file
+  QTimer* readAhead;
   mutable std::list<std::pair<int, TBlock>> cache;  // most recently used first
 };

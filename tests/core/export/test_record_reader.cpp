@@ -2,6 +2,9 @@
 // statement, every month of a range, the filters, bad month files, and the grid's model.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+#include <QCoreApplication>
+
 #include <QDir>
 #include <QFile>
 
@@ -241,6 +244,30 @@ TEST_F(RecordReader, AnEmptyMonthFileGetsItsTable) {
   ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
   empty.close();
   EXPECT_EQ(ReaderRows("2009-09-01", "2009-11-30").size(), 2);
+}
+
+// A grid waiting for the next scroll keeps no read open on the month file: the collection's
+// writes, which do not wait for a lock, would fail.
+TEST_F(RecordReader, GridModelReadsAheadAndLetsTheMonthFileGo) {
+  Store(ManyRecords("2009-09", 3000));
+  auto reader = std::make_unique<TRecordReader>();
+  reader->Open("2009-09-01", "2009-09-30", QString());
+  TRecordModel model;
+  model.SetReader(std::move(reader));
+  ASSERT_EQ(model.rowCount(), TRecordModel::kBlockRows);
+  for (int i = 0; i < 1000 && !model.ReadingDone(); ++i) QCoreApplication::processEvents();
+  ASSERT_TRUE(model.ReadingDone());
+  EXPECT_EQ(model.rowCount(), TRecordModel::kBlockRows);  // read, not yet shown
+
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open(Path("database/200909.sqb").toUtf8().constData(), &writer), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(writer, "begin exclusive; commit", nullptr, nullptr, nullptr), SQLITE_OK)
+      << sqlite3_errmsg(writer);
+  sqlite3_close(writer);
+
+  while (model.canFetchMore(QModelIndex())) model.fetchMore(QModelIndex());
+  EXPECT_EQ(model.rowCount(), 3000);
+  EXPECT_TRUE(model.AllFetched());
 }
 
 TEST_F(RecordReader, GridModelFetchesBlocksAndReadsEarlierRowsBack) {
