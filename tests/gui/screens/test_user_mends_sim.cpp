@@ -39,6 +39,14 @@ class UserMendsOnController : public SyncFixture {
     ::SelectNodeByText(page.tvUser, "(" + uid + ")");
     ASSERT_TRUE(page.SelectedUserNode());
   }
+  // The ledger's rows as "UID|card|reason|sent", in the order they were queued.
+  QStringList Ledger() {
+    return Scalar(
+               "select group_concat(UID || '|' || UCard || '|' || Reason || '|' || "
+               "(SentAt is not null), ';') from (select * from RevocationLedger order by "
+               "LedgerId)")
+        .split(';', Qt::SkipEmptyParts);
+  }
   int ann = 0, bob = 0, cid = 0;
   TframUser page;
 };
@@ -51,6 +59,7 @@ TEST_F(UserMendsOnController, ADeletedUserLosesKeypadAccess) {
   Synchronise();
   EXPECT_EQ(Entries(), QStringList({"00030003:0003", "12345678:0002"}));
   EXPECT_EQ(Scalar("select count(*) from WaitingDelete"), "0");
+  EXPECT_EQ(Ledger(), QStringList({"0001|00010001|5|1"}));  // user deleted, sent
 }
 
 TEST_F(UserMendsOnController, AChangedUidLeavesNoEntryOfTheOldOne) {
@@ -65,6 +74,7 @@ TEST_F(UserMendsOnController, AChangedUidLeavesNoEntryOfTheOldOne) {
   Synchronise();
   EXPECT_EQ(Entries(), QStringList({"00010001:0001", "00330033:0033", "12345678:0022"}));
   EXPECT_EQ(Scalar("select count(*) from WaitingDelete"), "0");
+  EXPECT_EQ(Ledger(), QStringList({"0003|00030003|6|1", "0002|12345678|6|1"}));  // UID changed
 }
 
 TEST_F(UserMendsOnController, ACardTypedOverOrClearedInTheBoxLeavesTheController) {
@@ -84,4 +94,6 @@ TEST_F(UserMendsOnController, ACardTypedOverOrClearedInTheBoxLeavesTheController
     EXPECT_EQ(Entries(), c.entries) << c.card.toStdString();
     EXPECT_EQ(Scalar("select count(*) from WaitingDelete"), "0");
   }
+  // Each card left as "card deleted", and was sent.
+  EXPECT_EQ(Ledger(), QStringList({"0002|12345678|2|1", "0002|87654321|2|1"}));
 }
