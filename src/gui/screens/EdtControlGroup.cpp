@@ -76,7 +76,12 @@ void TfrmEdtControlGroup::FormActivate() {
   clb_holidays->setEnabled(enabled);
   if (!enabled) return;
   THolidayPlan plan;
-  if (!THolidayPlanOp().GetById(QString::number(FRecord->CGrpId), plan)) return;
+  try {
+    if (!THolidayPlanOp().GetById(QString::number(FRecord->CGrpId), plan)) return;
+  } catch (const std::exception&) {
+    HintBox(_("Load control parameters information error."));
+    return;
+  }
   const QSignalBlocker block(clb_holidays);
   for (int i = 0; i < clb_holidays->count(); ++i) {
     QListWidgetItem* item = clb_holidays->item(i);

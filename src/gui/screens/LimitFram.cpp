@@ -115,13 +115,26 @@ void PrepareEditor(TfrmEdtTimeRule& editor, TframLimit* page, const QString& cap
   editor.SetMode(mode);
 }
 
+// Runs a handler that opens an editor: the editors read their lists as they are made, and a
+// database error must not leave the slot (that would end the program).
+template <class F>
+void ReportingLoadErrors(F open) {
+  try {
+    open();
+  } catch (const std::exception&) {
+    HintBox(_("Load control parameters information error."));
+  }
+}
+
 template <class TEditor>
 void CreateRecord(TframLimit* page, const QAction* action) {
-  TEditor editor(page->window());
-  editor.ClearRecord();
-  PrepareEditor(editor, page, TframLimit::EditorCaption(action->text()),
-                TfrmEdtTimeRule::CreateMode);
-  editor.exec();
+  ReportingLoadErrors([&] {
+    TEditor editor(page->window());
+    editor.ClearRecord();
+    PrepareEditor(editor, page, TframLimit::EditorCaption(action->text()),
+                  TfrmEdtTimeRule::CreateMode);
+    editor.exec();
+  });
 }
 
 }  // namespace
@@ -320,12 +333,14 @@ void TframLimit::actNewCGroupExecute() {
 }
 
 void TframLimit::EditTimeZone(const TTimeZone& zone, const QString& caption) {
-  TfrmEdtTimeZone editor(window());
-  PrepareEditor(editor, this, caption, TfrmEdtTimeRule::EditMode);
-  editor.edt_timezone->setText(zone.ZoneName);
-  editor.SetRecord(zone);
-  editor.LoadTimes(zone);
-  editor.exec();
+  ReportingLoadErrors([&] {
+    TfrmEdtTimeZone editor(window());
+    PrepareEditor(editor, this, caption, TfrmEdtTimeRule::EditMode);
+    editor.edt_timezone->setText(zone.ZoneName);
+    editor.SetRecord(zone);
+    editor.LoadTimes(zone);
+    editor.exec();
+  });
 }
 
 void TframLimit::actEditTimeZoneExecute() {
@@ -336,31 +351,37 @@ void TframLimit::actEditTimeZoneExecute() {
 void TframLimit::actEditWeekExecute() {
   TWeekScheme plan;
   if (!SelectedRecord(pkWeekScheme, plan)) return;
-  TfrmEdtWeek editor(window());
-  PrepareEditor(editor, this, EditorCaption(actEditWeek->text()), TfrmEdtTimeRule::EditMode);
-  editor.edt_week->setText(plan.WkSchemeName);
-  editor.SetRecord(plan);
-  editor.exec();
+  ReportingLoadErrors([&] {
+    TfrmEdtWeek editor(window());
+    PrepareEditor(editor, this, EditorCaption(actEditWeek->text()), TfrmEdtTimeRule::EditMode);
+    editor.edt_week->setText(plan.WkSchemeName);
+    editor.SetRecord(plan);
+    editor.exec();
+  });
 }
 
 void TframLimit::actEditHolidayExecute() {
   THoliday holiday;
   if (!SelectedRecord(pkHoliday, holiday)) return;
-  TfrmEdtHoliday editor(window());
-  PrepareEditor(editor, this, EditorCaption(actEditHoliday->text()), TfrmEdtTimeRule::EditMode);
-  editor.edt_holiday->setText(holiday.HolidayName);
-  editor.SetRecord(holiday);
-  editor.exec();
+  ReportingLoadErrors([&] {
+    TfrmEdtHoliday editor(window());
+    PrepareEditor(editor, this, EditorCaption(actEditHoliday->text()), TfrmEdtTimeRule::EditMode);
+    editor.edt_holiday->setText(holiday.HolidayName);
+    editor.SetRecord(holiday);
+    editor.exec();
+  });
 }
 
 void TframLimit::actEditCGroupExecute() {
   TControlGroup group;
   if (!SelectedRecord(pkControlGroup, group)) return;
-  TfrmEdtControlGroup editor(window());
-  PrepareEditor(editor, this, EditorCaption(actEditCGroup->text()), TfrmEdtTimeRule::EditMode);
-  editor.edt_controlGroup->setText(group.CGroupName);
-  editor.SetRecord(group);
-  editor.exec();
+  ReportingLoadErrors([&] {
+    TfrmEdtControlGroup editor(window());
+    PrepareEditor(editor, this, EditorCaption(actEditCGroup->text()), TfrmEdtTimeRule::EditMode);
+    editor.edt_controlGroup->setText(group.CGroupName);
+    editor.SetRecord(group);
+    editor.exec();
+  });
 }
 
 // ---- delete -------------------------------------------------------------------------------

@@ -146,7 +146,12 @@ void TfrmShowWeek::lbl_sun2Click() {
   const QObject* link = sender();
   if (!link || !FPage) return;
   TTimeZone zone;
-  if (!TTimeZoneOp().GetById(QString::number(link->property("Tag").toInt()), zone)) return;
+  try {
+    if (!TTimeZoneOp().GetById(QString::number(link->property("Tag").toInt()), zone)) return;
+  } catch (const std::exception&) {
+    HintBox(_("Load control parameters information error."));
+    return;
+  }
   FPage->EditTimeZone(zone, FPage->actEditTimeZone->text());
 }
 

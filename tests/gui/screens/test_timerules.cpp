@@ -235,6 +235,37 @@ TEST_F(TimeRulePage, ALoadFailureIsReported) {
   EXPECT_EQ(messages.hints, QStringList({"Load control parameters information error."}));
 }
 
+// The editors read their lists as they open: a failure there is shown, not thrown out of the
+// handler (which would end the program).
+TEST_F(TimeRulePage, AnEditorThatCannotReadItsListsReportsIt) {
+  AddSample();
+  page->LoadLimitTree();
+  ExecSQL("alter table TimeZone rename to TimeZoneGone");
+  const struct {
+    const char* what;
+    std::function<void()> open;
+  } cases[] = {
+      {"new week plan", [&] { page->actNewWeekExecute(); }},
+      {"new holiday", [&] { page->actNewHolidayExecute(); }},
+      {"week plan",
+       [&] {
+         Select(pkWeekScheme, "Workweek");
+         page->actEditWeekExecute();
+       }},
+      {"holiday",
+       [&] {
+         Select(pkHoliday, "Xmas");
+         page->actEditHolidayExecute();
+       }},
+  };
+  for (const auto& c : cases) {
+    messages.hints.clear();
+    EXPECT_NO_THROW(c.open()) << c.what;
+    EXPECT_EQ(messages.hints, QStringList({"Load control parameters information error."}))
+        << c.what;
+  }
+}
+
 // ---- delete --------------------------------------------------------------------------------
 
 TEST_F(TimeRulePage, RecordsInUseAreNotDeleted) {
