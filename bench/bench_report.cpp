@@ -196,7 +196,11 @@ int RunStep(const QString& step, const QString& folder, int months) {
     const double read = timer.nsecsElapsed() / 1e9;
     timer.restart();
     reader.CountRows();
-    std::printf("end=%f\nrows=%lld\npeak=%f\ncount=%f\n", read, rows, PeakMb(),
+    const double count = timer.nsecsElapsed() / 1e9;
+    // The window's chart counts the range once more, per day (per month beyond 62 days).
+    timer.restart();
+    reader.CountByPeriod(months > 2 ? TChartPeriod::Month : TChartPeriod::Day);
+    std::printf("end=%f\nrows=%lld\npeak=%f\ncount=%f\nchart=%f\n", read, rows, PeakMb(), count,
                 timer.nsecsElapsed() / 1e9);
   } else if (step == QLatin1String("united")) {
     QStringList attached;
@@ -317,6 +321,7 @@ int main(int argc, char** argv) {
               grid["end"].toDouble(), qPrintable(grid["rows"]), grid["peak"].toDouble());
   std::printf("  all rows read, nothing written        %8.2f s  (counting them first: %.2f s)\n",
               read["end"].toDouble(), read["count"].toDouble());
+  std::printf("  chart: records per period and door   %8.2f s\n", read["chart"].toDouble());
   std::printf("  CSV export of all rows               %8.2f s  (%s rows, peak %.0f MB, %s bytes)\n",
               csv["end"].toDouble(), qPrintable(csv["rows"]), csv["peak"].toDouble(),
               qPrintable(csv["size"]));
