@@ -308,6 +308,10 @@ TEST_F(Cli, VerifyCatchesALyingControllerAndRevocationsListsTheLedger) {
       << Show(r);
 
   front.SetUser({"01", "02FFFFFF", "123456", "00000012", "0002"});
+  r = Call({"verify", "--device", "1", "--granted"});  // a granted entry different, alone
+  EXPECT_EQ(r.code, 1) << Show(r);
+  EXPECT_TRUE(r.out.contains("1\tFront\tgranted entry different\t0002\t00000012\tBert\t02 0002"))
+      << Show(r);
   r = Call({"verify", "--granted"});
   EXPECT_EQ(r.code, 1) << Show(r);
   EXPECT_TRUE(r.out.contains("1\tFront\tgranted entry different\t0002\t00000012\tBert\t02 0002"))

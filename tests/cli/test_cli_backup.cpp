@@ -11,6 +11,7 @@
 #include <csignal>
 
 #include "base/SingleInstance.h"
+#include "data/DataFolderLock.h"
 #include "data/db_Connect.h"
 #include "data/db_Exec.h"
 #include "support/TestInstall.h"
@@ -106,6 +107,16 @@ TEST_F(CliBackup, RestoreIsRefusedWhileTheProgramRuns) {
   EXPECT_TRUE(restore.err.contains("The program is running")) << Show(restore);
   EXPECT_EQ(Scalar("select DName from Door"), "Later");
   EXPECT_TRUE(QDir(installDir->path()).entryList({"replaced-*"}, QDir::Dirs).isEmpty());
+}
+
+// While a restore replaces the files, no other run of the tool starts on them.
+TEST_F(CliBackup, NothingElseRunsWhileARestoreHoldsTheFolder) {
+  TDataFolderLock restore(installDir->path());
+  ASSERT_TRUE(restore.TryExclusive());
+  const CliRun backup = Call({"backup", target.path()});
+  EXPECT_EQ(backup.code, 75) << Show(backup);
+  EXPECT_TRUE(backup.err.contains("A restore is running")) << Show(backup);
+  EXPECT_TRUE(TargetEntries().isEmpty());
 }
 
 TEST_F(CliBackup, ATargetWithoutSpaceGetsTheMessageAndNoPartialBackup) {

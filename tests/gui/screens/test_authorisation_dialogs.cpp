@@ -2,6 +2,7 @@
 // saving as one unit.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -63,14 +64,30 @@ TEST_F(AuthorisationDialogs, SingleUserDialogOffersOnlyDoorsNotYetAuthorisedAndS
             QStringList({"1:1", "2:1"}));
 }
 
+// Both dialogs store their rows in one transaction: a row that fails stores none, and the
+// dialog stays open with its rows.
 TEST_F(AuthorisationDialogs, AFailedSaveStoresNoneOfThePendingRows) {
   RefuseOn("insert", "RegUser", "new.DId=4");
-  TfrmRegist dialog(User(1));
-  SetAllNodesChecked(dialog.framRegist1->tvDoor, true);
-  dialog.framRegist1->btnAddClick();
-  dialog.btnOKClick();
-  EXPECT_EQ(messages.hints, QStringList({"Save user authorizaton operation error."}));
-  EXPECT_NE(dialog.result(), QDialog::Accepted);
+  {
+    TfrmRegist dialog(User(1));
+    SetAllNodesChecked(dialog.framRegist1->tvDoor, true);
+    dialog.framRegist1->btnAddClick();
+    dialog.btnOKClick();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+  }
+  {
+    TfrmAuthorization dialog;
+    SetAllNodesChecked(dialog.tvUser, true);
+    SetAllNodesChecked(dialog.tvDoor, true);
+    dialog.btnAddClick();
+    dialog.btnOKClick();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.lvBeforehand->topLevelItemCount(), 12);
+    EXPECT_FALSE(dialog.pb_pro->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
+  EXPECT_EQ(messages.hints, QStringList({"Save user authorizaton operation error.",
+                                         "Save user authorizaton operation error."}));
   EXPECT_EQ(Count("RegUser"), 0);
 }
 
