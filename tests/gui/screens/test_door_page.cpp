@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QTreeWidget>
+#include <functional>
 
 #include "app/MainFrm.h"
 #include "core/model/StoreFixture.h"
@@ -353,6 +354,53 @@ TEST_F(DoorPage, DoorViewShowsAuthorisationsAndDeletesTheTickedOnes) {
   page->tvDoorDblClick();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(page->ShowDoorWindow(), nullptr);
+}
+
+// A write the database refuses is shown with the action's message, and the tree stays as stored.
+TEST_F(DoorPage, RefusedWritesAreShownAndChangeNothing) {
+  OfficeWithDoors();
+  AddGroup(2, "Empty");
+  RefuseOn("update", "Door");
+  RefuseOn("delete", "Door");
+  RefuseOn("delete", "DoorGrp");
+  page->LoadDoorTree();
+  const QStringList before = Tree();
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    QString message;
+  } cases[] = {
+      {"drag", [&] { page->tvDoorDragDrop(Node("Front (5)"), Node("Empty(0)")); },
+       "Save operation error."},
+      {"move",
+       [&] {
+         page->tvDoor->setCurrentItem(Node("Front (5)"));
+         page->popDoorPopup();
+         for (QAction* item : page->MoveDoorInfo->actions())
+           if (item->data().toInt() == 2) page->actMoveDoorExecute(item);
+       },
+       "Save operation error."},
+      {"delete door",
+       [&] {
+         page->tvDoor->setCurrentItem(Node("Back (6)"));
+         page->actDelDoorExecute();
+       },
+       "Delete operation failed."},
+      {"delete group",
+       [&] {
+         page->tvDoor->setCurrentItem(Node("Empty(0)"));
+         page->actDelGroupExecute();
+       },
+       "Delete operation failed."},
+  };
+  for (const auto& c : cases) {
+    messages.Clear();
+    messages.Answer(true);
+    c.act();
+    EXPECT_EQ(messages.hints, QStringList({c.message})) << c.what;
+    page->LoadDoorTree();
+    EXPECT_EQ(Tree(), before) << c.what;
+  }
 }
 
 TEST_F(DoorPage, InTheMainWindowTheDoorViewFollowsTheDoubleClickedDoor) {
