@@ -656,20 +656,28 @@ int RunReport(TReportCommand& command) {
   return kFailed;
 }
 
-int RunSync(const TSyncCommand& command) {
-  std::vector<TSyncRow> rows;
+// Every door as a row, ticked when no device is named or its device is; false (after saying
+// so with `noDoor`) when a named device number belongs to no door.
+bool DoorRows(const QSet<int>& devices, const QString& noDoor, std::vector<TSyncRow>& rows) {
   QSet<int> found;
   for (const TDoor& door : TDoorOp().GetDoors()) {
-    const bool ticked = command.devices.isEmpty() || command.devices.contains(door.DeviceId);
+    const bool ticked = devices.isEmpty() || devices.contains(door.DeviceId);
     rows.push_back({door.DeviceId, door.Did, door.DName, ticked});
     found.insert(door.DeviceId);
   }
-  for (const int device : command.devices) {
+  for (const int device : devices) {
     if (!found.contains(device)) {
-      Err(_("sync: no door has the device number %1").arg(device));
-      return kPortOrSetup;
+      Err(noDoor.arg(device));
+      return false;
     }
   }
+  return true;
+}
+
+int RunSync(const TSyncCommand& command) {
+  std::vector<TSyncRow> rows;
+  if (!DoorRows(command.devices, _("sync: no door has the device number %1"), rows))
+    return kPortOrSetup;
   ConsoleHost host(rows);
   const TSyncOutcome outcome = TCommSyncEngine(host).Run(rows, command.options);
   if (!outcome.PortOpened) return kPortOrSetup;
@@ -680,18 +688,8 @@ int RunSync(const TSyncCommand& command) {
 
 int RunVerify(const TVerifyCommand& command) {
   std::vector<TSyncRow> rows;
-  QSet<int> found;
-  for (const TDoor& door : TDoorOp().GetDoors()) {
-    const bool ticked = command.devices.isEmpty() || command.devices.contains(door.DeviceId);
-    rows.push_back({door.DeviceId, door.Did, door.DName, ticked});
-    found.insert(door.DeviceId);
-  }
-  for (const int device : command.devices) {
-    if (!found.contains(device)) {
-      Err(_("verify: no door has the device number %1").arg(device));
-      return kPortOrSetup;
-    }
-  }
+  if (!DoorRows(command.devices, _("verify: no door has the device number %1"), rows))
+    return kPortOrSetup;
   ConsoleHost host(rows);
   const TVerifyOutcome outcome = TCommVerifyEngine(host).Run(rows, command.granted);
   for (const TVerifyFinding& f : outcome.Findings) {
