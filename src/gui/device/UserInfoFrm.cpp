@@ -229,7 +229,9 @@ void TfrmUserInfo::FormShow() {
   try {
     for (const TRegUser& reg : TRegUserOperater().GetUserRegsDetailed(userKey.toInt())) {
       auto* row = new QTreeWidgetItem(lvAuthority);
-      row->setText(kDoor, reg.DName + QStringLiteral(" [") + reg.CGroupName + QStringLiteral("]"));
+      const QString door = reg.DName + QStringLiteral(" [") + reg.CGroupName + QStringLiteral("]");
+      row->setText(kDoor, door);
+      row->setToolTip(kDoor, door);  // the card's narrow column cuts long names
       row->setCheckState(kDoor, Qt::Unchecked);
       row->setData(kDoor, Qt::UserRole, QVariant::fromValue(reg));
     }
