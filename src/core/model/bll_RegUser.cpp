@@ -153,7 +153,9 @@ void TRegUserOperater::PurgeWaitingDeletes() {
 }
 
 bool TRegUserOperater::SendWaitingDeletes(int comNo, int deviceId, IProgress& progress) {
-  TRevocationOp::EnsureLedger();  // takes in what is queued before any of it goes
+  // Takes in what is queued before any of it goes, also what a program without the ledger
+  // queued since it was made.
+  TRevocationOp().RecordUnledgered(deviceId);
   OpenQuery(QStringLiteral("SELECT * from WaitingDelete where DeviceId=") + Num(deviceId), FQuery);
   const int count = FQuery.RecordCount();
   progress.SetRange(0, count > 0 ? count - 1 : 0);

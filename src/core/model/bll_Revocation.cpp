@@ -101,17 +101,31 @@ void TRevocationOp::EnsureLedger() {
   if (query.IsEmpty()) {
     TTransactionGuard transaction;
     ExecSQL(QLatin1String(kCreateLedger));
-    ExecSQL(QStringLiteral(
-                "insert into RevocationLedger (UID, UCard, DeviceId, UName, DName, Reason, "
-                "QueuedAt) select w.UID, w.UCard, w.DeviceId, (select UName from UserInfo u where "
-                "u.UID=w.UID limit 1), (select DName from Door d where d.DeviceId=w.DeviceId "
-                "limit 1), ") +
-            Num(static_cast<int>(TRevocationReason::QueuedEarlier)) + QStringLiteral(", ") +
-            NowText() +
-            QStringLiteral(" from (select distinct UID, UCard, DeviceId from WaitingDelete) w"));
+    RecordQueuedElsewhere(QString());
     transaction.Commit();
   }
   if (lasting) checkedOpen = open;
+}
+
+void TRevocationOp::RecordQueuedElsewhere(const QString& deviceCondition) {
+  ExecSQL(QStringLiteral(
+              "insert into RevocationLedger (UID, UCard, DeviceId, UName, DName, Reason, "
+              "QueuedAt) select w.UID, w.UCard, w.DeviceId, (select UName from UserInfo u where "
+              "u.UID=w.UID limit 1), (select DName from Door d where d.DeviceId=w.DeviceId "
+              "limit 1), ") +
+          Num(static_cast<int>(TRevocationReason::QueuedEarlier)) + QStringLiteral(", ") +
+          NowText() +
+          QStringLiteral(" from (select distinct UID, UCard, DeviceId from WaitingDelete where "
+                         "1=1 ") +
+          deviceCondition +
+          QStringLiteral(") w where not exists (select 1 from RevocationLedger l where "
+                         "l.UID=w.UID and l.UCard=w.UCard and l.DeviceId=w.DeviceId") +
+          QLatin1String(kOpen) + QStringLiteral(")"));
+}
+
+void TRevocationOp::RecordUnledgered(int deviceId) {
+  EnsureLedger();
+  RecordQueuedElsewhere(QStringLiteral(" and DeviceId=") + Num(deviceId));
 }
 
 void TRevocationOp::Record(const QString& uid, const QString& card, int deviceId,

@@ -68,6 +68,9 @@ class TRevocationOp {
   // Makes the ledger table when the open database lacks it, and enters the entries then
   // waiting in WaitingDelete (reason "queued earlier"). Cheap after the first call per file.
   static void EnsureLedger();
+  // Enters the controller's queued entries that no open ledger entry stands for: a program
+  // that keeps no ledger may have queued them since (reason "queued earlier").
+  void RecordUnledgered(int deviceId);
 
   // Records one queued entry. Names left empty are looked up (the user by UID, the door by
   // device number). An entry of the same UID, card and controller that is not verified yet is
@@ -97,5 +100,7 @@ class TRevocationOp {
 
  private:
   std::vector<TRevocation> Read(const QString& where);
+  // Enters the queued entries (of `deviceCondition`, a statement piece) without an open entry.
+  static void RecordQueuedElsewhere(const QString& deviceCondition);
   TQuery FQuery;
 };

@@ -4,6 +4,7 @@
 
 #include "StoreFixture.h"
 #include "base/u_Function.h"
+#include "base/u_Progress.h"
 #include "data/db_Connect.h"
 #include "model/bll_RegUser.h"
 #include "model/bll_Revocation.h"
@@ -130,6 +131,18 @@ TEST_F(RevocationLedger, OlderDatabaseGainsTheTableOnFirstUse) {
                                     "0002|00020002|9|0|||0", "0003|00000013|8|2||Back|0"}));
   // The older tables are as they were.
   EXPECT_EQ(Scalar("select count(*) from WaitingDelete"), "4");
+}
+
+// A program that keeps no ledger may queue entries after the ledger was made: they enter it
+// before they are sent, so that their deletion is on record too.
+TEST_F(RevocationLedger, EntriesQueuedWithoutTheLedgerEnterItBeforeTheyAreSent) {
+  TRegUserOperater regs;
+  regs.AddWaitingDelete("0001", "00000011", 7, TRevocationReason::CardDeleted);
+  ExecSQL("insert into WaitingDelete values('0002', '00000012', 7)");  // the older program
+  ExecSQL("insert into WaitingDelete values('0003', '00000013', 8)");  // another controller
+  TNoProgress progress;
+  regs.SendWaitingDeletes(0, 7, progress);  // no line: nothing is confirmed
+  EXPECT_EQ(Summary(), QStringList({"0001|00000011|7|2||Front|0", "0002|00000012|7|0||Front|0"}));
 }
 
 // Made inside a caller's transaction that is rolled back, the table is made again next time.
