@@ -36,7 +36,7 @@ bool DecimalField(const QString& reply, int position, int width, int& value) {
 
 // A door-setup field: 0 and false when it is not hexadecimal, so that a garbled reply is an
 // unusable answer (4) instead of a setting of 0 that a comparison would take as the controller's.
-bool HexFieldOrZero(const QString& reply, int position, int width, int& value) {
+bool DoorSetupField(const QString& reply, int position, int width, int& value) {
   if (HexField(reply, position, width, value)) return true;
   value = 0;
   return false;
@@ -158,27 +158,31 @@ int ReadVersionReply(const QString& reply, QString& Version) {
 }
 
 int ReadKeySensitivityReply(const QString& reply, int& Enabled, int& Sensitivity) {
-  const bool ok = HexFieldOrZero(reply, 1, 2, Enabled);
-  return ok & HexFieldOrZero(reply, 3, 2, Sensitivity) ? 0 : 4;
+  const bool first = DoorSetupField(reply, 1, 2, Enabled);
+  const bool second = DoorSetupField(reply, 3, 2, Sensitivity);
+  return first && second ? 0 : 4;
 }
 
 int ReadOpenPasswordReply(const QString& reply, int& NeedWg1, int& NeedWg2) {
-  const bool ok = HexFieldOrZero(reply, 1, 2, NeedWg1);
-  return ok & HexFieldOrZero(reply, 3, 2, NeedWg2) ? 0 : 4;
+  const bool first = DoorSetupField(reply, 1, 2, NeedWg1);
+  const bool second = DoorSetupField(reply, 3, 2, NeedWg2);
+  return first && second ? 0 : 4;
 }
 
 int ReadSensorDelayReply(const QString& reply, int& Delay) {
-  return HexFieldOrZero(reply, 1, 4, Delay) ? 0 : 4;
+  return DoorSetupField(reply, 1, 4, Delay) ? 0 : 4;
 }
 
 int ReadPasswordLockReply(const QString& reply, int& Attempts, int& LockTime) {
-  const bool ok = HexFieldOrZero(reply, 1, 2, Attempts);
-  return ok & HexFieldOrZero(reply, 3, 4, LockTime) ? 0 : 4;
+  const bool first = DoorSetupField(reply, 1, 2, Attempts);
+  const bool second = DoorSetupField(reply, 3, 4, LockTime);
+  return first && second ? 0 : 4;
 }
 
 int ReadAntiPassbackReply(const QString& reply, int& Enabled, int& Time) {
-  const bool ok = HexFieldOrZero(reply, 1, 2, Enabled);
-  return ok & HexFieldOrZero(reply, 3, 4, Time) ? 0 : 4;
+  const bool first = DoorSetupField(reply, 1, 2, Enabled);
+  const bool second = DoorSetupField(reply, 3, 4, Time);
+  return first && second ? 0 : 4;
 }
 
 namespace {

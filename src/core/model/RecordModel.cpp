@@ -60,7 +60,8 @@ void TRecordModel::fetchMore(const QModelIndex& parent) {
 }
 
 void TRecordModel::ReadAheadStep() {
-  if (!reader || !ReadBlocks(kReadAheadBlocks) || !reader) readAhead->stop();
+  ReadBlocks(kReadAheadBlocks);
+  if (!reader) readAhead->stop();  // the end, or a failure
 }
 
 void TRecordModel::Fail(const QString& message) {
@@ -69,7 +70,7 @@ void TRecordModel::Fail(const QString& message) {
   emit ReadFailed(message);
 }
 
-bool TRecordModel::ReadBlocks(int blocks) {
+void TRecordModel::ReadBlocks(int blocks) {
   const std::vector<TReportColumn>& columns = ReportGridColumns();
   for (int b = 0; b < blocks && reader; ++b) {
     TBlock block;
@@ -97,18 +98,14 @@ bool TRecordModel::ReadBlocks(int blocks) {
         // Rows that could not be kept are not shown: read back, they would be empty.
         blockStarts.pop_back();
         Fail(QStringLiteral("The rows cannot be kept: ") + spool->errorString());
-        return false;
+        return;
       }
       spooled += static_cast<int>(block.size());
       cache.emplace_front(static_cast<int>(blockStarts.size()) - 1, std::move(block));
       if (cache.size() > kCachedBlocks) cache.pop_back();
     }
-    if (!failure.isEmpty()) {
-      Fail(failure);
-      return false;
-    }
+    if (!failure.isEmpty()) Fail(failure);  // ends the loop: the reader is gone
   }
-  return true;
 }
 
 const TRecordModel::TBlock& TRecordModel::Block(int block) const {

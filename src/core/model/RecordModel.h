@@ -57,8 +57,8 @@ class TRecordModel : public QAbstractTableModel {
   using TBlock = std::vector<QStringList>;
   const TBlock& Block(int block) const;
   void Reset();
-  // Reads up to `blocks` further blocks of the reader into the file; false after a failure.
-  bool ReadBlocks(int blocks);
+  // Reads up to `blocks` further blocks of the reader into the file; a failure ends the reader.
+  void ReadBlocks(int blocks);
   void ReadAheadStep();
   void Fail(const QString& message);
 

@@ -137,6 +137,20 @@ void CreateRecord(TframLimit* page, const QAction* action) {
   });
 }
 
+// Opens the editor of a stored record: its name in the editor's name box, the record kept for
+// the save.
+template <class TEditor, class TRecord>
+void EditRecord(TframLimit* page, const QString& caption, const TRecord& record,
+                QLineEdit* TEditor::*nameBox, const QString& name) {
+  ReportingLoadErrors([&] {
+    TEditor editor(page->window());
+    PrepareEditor(editor, page, caption, TfrmEdtTimeRule::EditMode);
+    (editor.*nameBox)->setText(name);
+    editor.SetRecord(record);
+    editor.exec();
+  });
+}
+
 }  // namespace
 
 TframLimit::TframLimit(QWidget* parent) : QFrame(parent) {
@@ -350,38 +364,23 @@ void TframLimit::actEditTimeZoneExecute() {
 
 void TframLimit::actEditWeekExecute() {
   TWeekScheme plan;
-  if (!SelectedRecord(pkWeekScheme, plan)) return;
-  ReportingLoadErrors([&] {
-    TfrmEdtWeek editor(window());
-    PrepareEditor(editor, this, EditorCaption(actEditWeek->text()), TfrmEdtTimeRule::EditMode);
-    editor.edt_week->setText(plan.WkSchemeName);
-    editor.SetRecord(plan);
-    editor.exec();
-  });
+  if (SelectedRecord(pkWeekScheme, plan))
+    EditRecord(this, EditorCaption(actEditWeek->text()), plan, &TfrmEdtWeek::edt_week,
+               plan.WkSchemeName);
 }
 
 void TframLimit::actEditHolidayExecute() {
   THoliday holiday;
-  if (!SelectedRecord(pkHoliday, holiday)) return;
-  ReportingLoadErrors([&] {
-    TfrmEdtHoliday editor(window());
-    PrepareEditor(editor, this, EditorCaption(actEditHoliday->text()), TfrmEdtTimeRule::EditMode);
-    editor.edt_holiday->setText(holiday.HolidayName);
-    editor.SetRecord(holiday);
-    editor.exec();
-  });
+  if (SelectedRecord(pkHoliday, holiday))
+    EditRecord(this, EditorCaption(actEditHoliday->text()), holiday, &TfrmEdtHoliday::edt_holiday,
+               holiday.HolidayName);
 }
 
 void TframLimit::actEditCGroupExecute() {
   TControlGroup group;
-  if (!SelectedRecord(pkControlGroup, group)) return;
-  ReportingLoadErrors([&] {
-    TfrmEdtControlGroup editor(window());
-    PrepareEditor(editor, this, EditorCaption(actEditCGroup->text()), TfrmEdtTimeRule::EditMode);
-    editor.edt_controlGroup->setText(group.CGroupName);
-    editor.SetRecord(group);
-    editor.exec();
-  });
+  if (SelectedRecord(pkControlGroup, group))
+    EditRecord(this, EditorCaption(actEditCGroup->text()), group,
+               &TfrmEdtControlGroup::edt_controlGroup, group.CGroupName);
 }
 
 // ---- delete -------------------------------------------------------------------------------
