@@ -13,6 +13,7 @@
 
 #include "app/FormTranslation.h"
 #include "app/HelpView.h"
+#include "app/InfoWindows.h"
 #include "base/Translation.h"
 #include "base/u_Function.h"
 #include "comm/u_MjComm.h"
@@ -34,7 +35,8 @@ constexpr int kClientHeight = 515;
 
 TfrmMain::TfrmMain(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      infoWindows(std::make_unique<TInfoWindows>(this)) {
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(N_("Gatewarden -KV60"));
 
@@ -108,16 +110,6 @@ void TfrmMain::FormCreate() {
 
 void TfrmMain::Retranslate() {
   gw::TranslateForm(this);
-}
-
-void TfrmMain::SetInfoWindow(TInfoWindow kind, QWidget* window) {
-  infoWindows[static_cast<size_t>(kind)] = window;
-}
-
-void TfrmMain::CloseInfoWindows(const QWidget* keep) {
-  for (const QPointer<QWidget>& window : infoWindows) {
-    if (window && window != keep && window->isVisible()) window->close();
-  }
 }
 
 QWidget* TfrmMain::PageFrame(TPage page) const {

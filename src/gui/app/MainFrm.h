@@ -3,8 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
-#include <QPointer>
-#include <array>
+#include <memory>
 
 class QAction;
 class QMenuBar;
@@ -13,22 +12,13 @@ class TframLimit;
 class TframTool;
 class TframUser;
 class THelpView;
+class TInfoWindows;
 
 class TfrmMain : public QMainWindow {
   Q_OBJECT
 
  public:
   enum class TPage { User, Door, Limit, Tool };
-  // The floating information windows of the pages, in the order CloseInfoWindows closes them.
-  enum class TInfoWindow {
-    UserInfo,
-    ShowDoor,
-    ShowHoliday,
-    ShowTimeZone,
-    ShowWeek,
-    ShowControlGroup
-  };
-
   explicit TfrmMain(QWidget* parent = nullptr);
   ~TfrmMain() override;
 
@@ -49,11 +39,8 @@ class TfrmMain : public QMainWindow {
 
   // Re-applies the current language to every caption of the window and its pages.
   void Retranslate();
-  // Closes those of the information windows that are open, but for the one a page is about to
-  // show again: a closed one is deleted later, so showing it again would lose it.
-  void CloseInfoWindows(const QWidget* keep = nullptr);
-  // The pages register their information window here when they open it.
-  void SetInfoWindow(TInfoWindow kind, QWidget* window);
+  // The floating information windows of the pages.
+  TInfoWindows& InfoWindows() { return *infoWindows; }
 
   void ShowPage(TPage page);
   TPage CurrentPage() const { return currentPage; }
@@ -85,7 +72,7 @@ class TfrmMain : public QMainWindow {
   QWidget* PageFrame(TPage page) const;
 
   TPage currentPage = TPage::User;
-  std::array<QPointer<QWidget>, 6> infoWindows;
+  std::unique_ptr<TInfoWindows> infoWindows;
 };
 
 // Puts the window at its stored position (settings 4 and 5); at the top-right corner of the

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/FormTranslation.h"
-#include "app/MainFrm.h"
+#include "app/InfoWindows.h"
 #include "app/u_FunctionWidgets.h"
 #include "base/Translation.h"
 #include "base/u_Function.h"
@@ -173,12 +173,13 @@ void TfrmUserInfo::CloseCurrent() {
 TfrmUserInfo* TfrmUserInfo::OpenFor(const TUserInfo& user, QWidget* focusBack) {
   TWaitCursor wait;
   try {
-    TfrmMain* main = TfrmMain::Instance();
-    if (main) main->CloseInfoWindows();
+    TInfoWindows* infoWindows = TInfoWindows::Instance();
+    QWidget* main = infoWindows ? infoWindows->Host() : nullptr;
+    if (infoWindows) infoWindows->Close();
     if (currentCard) delete currentCard.data();
     auto* card = new TfrmUserInfo(main);
     currentCard = card;
-    if (main) main->SetInfoWindow(TfrmMain::TInfoWindow::UserInfo, card);
+    if (infoWindows) infoWindows->Set(TInfoWindows::TKind::UserInfo, card);
     card->ShowUser(user);
     if (main) card->PlaceBeside(main);
     card->show();

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/HelpView.h"
-#include "app/MainFrm.h"
+#include "app/InfoWindows.h"
 #include "app/bll_TreeView.h"
 #include "app/u_FunctionWidgets.h"
 #include "base/Translation.h"
@@ -368,8 +368,8 @@ TfrmShowDoor* TframDoor::ShowDoorWindow() const {
 
 void TframDoor::tvDoorDblClick() {
   QTreeWidgetItem* node = tvDoor->currentItem();
-  if (TfrmMain* main = TfrmMain::Instance())
-    main->CloseInfoWindows(node && IsDoorNode(node) ? showDoor.data() : nullptr);
+  if (TInfoWindows* infoWindows = TInfoWindows::Instance())
+    infoWindows->Close(node && IsDoorNode(node) ? showDoor.data() : nullptr);
   if (!node) return;
   if (!IsDoorNode(node)) {
     if (showDoor) showDoor->close();
@@ -379,8 +379,8 @@ void TframDoor::tvDoorDblClick() {
   try {
     if (!showDoor) {
       showDoor = new TfrmShowDoor(window());
-      if (TfrmMain* main = TfrmMain::Instance())
-        main->SetInfoWindow(TfrmMain::TInfoWindow::ShowDoor, showDoor);
+      if (TInfoWindows* infoWindows = TInfoWindows::Instance())
+        infoWindows->Set(TInfoWindows::TKind::ShowDoor, showDoor);
     }
     showDoor->ShowDoor(DoorOf(node));
     // Beside the main window: left of it, or right of it when there is no room on the left.

@@ -9,7 +9,7 @@
 #include <QTreeWidget>
 
 #include "app/HelpView.h"
-#include "app/MainFrm.h"
+#include "app/InfoWindows.h"
 #include "app/bll_TreeView.h"
 #include "base/Translation.h"
 #include "base/u_Function.h"
@@ -443,9 +443,7 @@ TfrmShowControlGroup* TframLimit::ShowControlGroup() const {
 }
 
 void TframLimit::PlaceViewer(QWidget* viewer) {
-  const QWidget* main = TfrmMain::Instance();
-  if (!main) main = window();
-  const QRect frame = main->frameGeometry();
+  const QRect frame = TInfoWindows::HostOr(window())->frameGeometry();
   // Shown first: only a shown window knows the size of its frame.
   viewer->show();
   int left = frame.left() - viewer->frameGeometry().width();
@@ -470,11 +468,12 @@ QWidget* TframLimit::ViewerOfKind(int kind) const {
 }
 
 void TframLimit::tvLimitDblClick(QTreeWidgetItem* node) {
-  TfrmMain* main = TfrmMain::Instance();
-  if (main) main->CloseInfoWindows(node && node->parent() ? ViewerOfKind(NodeKind(node)) : nullptr);
+  TInfoWindows* infoWindows = TInfoWindows::Instance();
+  if (infoWindows)
+    infoWindows->Close(node && node->parent() ? ViewerOfKind(NodeKind(node)) : nullptr);
   if (!node || !node->parent()) return;
   const QVariant data = node->data(0, NodeDataRole);
-  QWidget* parent = main ? static_cast<QWidget*>(main) : window();
+  QWidget* parent = TInfoWindows::HostOr(window());
   QApplication::setOverrideCursor(Qt::WaitCursor);
   QWidget* viewer = nullptr;
   try {
@@ -483,24 +482,25 @@ void TframLimit::tvLimitDblClick(QTreeWidgetItem* node) {
         if (!frmShowTimeZone) frmShowTimeZone = new TfrmShowTimeZone(parent);
         frmShowTimeZone->ShowRecord(data.value<TTimeZone>());
         viewer = frmShowTimeZone;
-        if (main) main->SetInfoWindow(TfrmMain::TInfoWindow::ShowTimeZone, viewer);
+        if (infoWindows) infoWindows->Set(TInfoWindows::TKind::ShowTimeZone, viewer);
         break;
       case pkWeekScheme:
         if (!frmShowWeek) frmShowWeek = new TfrmShowWeek(this, parent);
         if (frmShowWeek->ShowRecord(data.value<TWeekScheme>())) viewer = frmShowWeek;
-        if (main) main->SetInfoWindow(TfrmMain::TInfoWindow::ShowWeek, frmShowWeek);
+        if (infoWindows) infoWindows->Set(TInfoWindows::TKind::ShowWeek, frmShowWeek);
         break;
       case pkHoliday:
         if (!frmShowHoliday) frmShowHoliday = new TfrmShowHoliday(parent);
         frmShowHoliday->ShowRecord(data.value<THoliday>());
         viewer = frmShowHoliday;
-        if (main) main->SetInfoWindow(TfrmMain::TInfoWindow::ShowHoliday, viewer);
+        if (infoWindows) infoWindows->Set(TInfoWindows::TKind::ShowHoliday, viewer);
         break;
       case pkControlGroup:
         if (!frmShowControlGroup) frmShowControlGroup = new TfrmShowControlGroup(parent);
         if (frmShowControlGroup->ShowRecord(data.value<TControlGroup>()))
           viewer = frmShowControlGroup;
-        if (main) main->SetInfoWindow(TfrmMain::TInfoWindow::ShowControlGroup, frmShowControlGroup);
+        if (infoWindows)
+          infoWindows->Set(TInfoWindows::TKind::ShowControlGroup, frmShowControlGroup);
         break;
       default:
         break;

@@ -17,7 +17,7 @@
 
 #include "app/FormTranslation.h"
 #include "app/HelpView.h"
-#include "app/MainFrm.h"
+#include "app/InfoWindows.h"
 #include "app/bll_TreeView.h"
 #include "base/Translation.h"
 #include "base/u_Function.h"
@@ -596,7 +596,7 @@ void TframUser::tlbbIssueCardClick() {
 
 // The user card window of a user node opens here; any other node closes an open one.
 void TframUser::tvUserDblClick(QTreeWidgetItem* node) {
-  if (TfrmMain* main = TfrmMain::Instance()) main->CloseInfoWindows();
+  if (TInfoWindows* infoWindows = TInfoWindows::Instance()) infoWindows->Close();
   if (IsUserNode(node))
     TfrmUserInfo::OpenFor(NodeUser(node), tvUser);
   else

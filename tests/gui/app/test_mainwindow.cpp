@@ -14,6 +14,7 @@
 
 #include "ShellTest.h"
 #include "app/HelpView.h"
+#include "app/InfoWindows.h"
 #include "app/MainFrm.h"
 #include "base/Translation.h"
 #include "screens/DoorFram.h"
@@ -210,8 +211,10 @@ TEST_F(MainWindow, HelpViewsTakeNoKeysAndNoRightClicks) {
   EXPECT_EQ(w.framUserMain->edtSearch->text(), "Ann");
 }
 
-TEST_F(MainWindow, CloseInfoWindowsClosesTheOpenOnesInItsOrder) {
+TEST_F(MainWindow, InfoWindowsCloseTheOpenOnesInTheirOrder) {
   TfrmMain w;
+  ASSERT_EQ(TInfoWindows::Instance(), &w.InfoWindows());
+  EXPECT_EQ(TInfoWindows::HostOr(nullptr), &w);
   QStringList closed;
   struct Recorder : QObject {
     QStringList* log;
@@ -222,27 +225,27 @@ TEST_F(MainWindow, CloseInfoWindowsClosesTheOpenOnesInItsOrder) {
   } recorder;
   recorder.log = &closed;
   const struct {
-    TfrmMain::TInfoWindow kind;
+    TInfoWindows::TKind kind;
     const char* name;
     bool open;
-  } windows[] = {{TfrmMain::TInfoWindow::ShowControlGroup, "controlGroup", true},
-                 {TfrmMain::TInfoWindow::ShowWeek, "week", false},
-                 {TfrmMain::TInfoWindow::ShowTimeZone, "timeZone", true},
-                 {TfrmMain::TInfoWindow::ShowHoliday, "holiday", true},
-                 {TfrmMain::TInfoWindow::UserInfo, "userInfo", true}};
+  } windows[] = {{TInfoWindows::TKind::ShowControlGroup, "controlGroup", true},
+                 {TInfoWindows::TKind::ShowWeek, "week", false},
+                 {TInfoWindows::TKind::ShowTimeZone, "timeZone", true},
+                 {TInfoWindows::TKind::ShowHoliday, "holiday", true},
+                 {TInfoWindows::TKind::UserInfo, "userInfo", true}};
   std::vector<std::unique_ptr<QWidget>> owned;
   for (const auto& info : windows) {
     owned.push_back(std::make_unique<QWidget>());
     owned.back()->setObjectName(info.name);
     owned.back()->installEventFilter(&recorder);
     if (info.open) owned.back()->show();
-    w.SetInfoWindow(info.kind, owned.back().get());
+    w.InfoWindows().Set(info.kind, owned.back().get());
   }
   {
     QWidget gone;  // a door view that was freed: nothing to close
-    w.SetInfoWindow(TfrmMain::TInfoWindow::ShowDoor, &gone);
+    w.InfoWindows().Set(TInfoWindows::TKind::ShowDoor, &gone);
   }
-  w.CloseInfoWindows();
+  w.InfoWindows().Close();
   EXPECT_EQ(closed, QStringList({"userInfo", "holiday", "timeZone", "controlGroup"}));
   for (const auto& window : owned) EXPECT_FALSE(window->isVisible());
 }

@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 #include <functional>
 
+#include "app/InfoWindows.h"
 #include "app/MainFrm.h"
 #include "core/model/StoreFixture.h"
 #include "model/bll_limit.h"
@@ -816,7 +817,7 @@ TEST_F(TimeRuleViewers, InTheMainWindowOneViewerIsOpenAtATime) {
   ASSERT_NE(limit->ShowHoliday(), nullptr);
   EXPECT_TRUE(limit->ShowHoliday()->isVisible());
   // The main window knows it as an information window.
-  main.CloseInfoWindows();
+  main.InfoWindows().Close();
   EXPECT_FALSE(limit->ShowHoliday() && limit->ShowHoliday()->isVisible());
 }
 
