@@ -29,12 +29,6 @@ QString ClockText(int seconds) {
       .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString DayName(int weekday) {
-  static const QString names[7] = {N_("Mon"), N_("Tue"), N_("Wed"), N_("Thu"),
-                                   N_("Fri"), N_("Sat"), N_("Sun")};
-  return _(names[weekday]);
-}
-
 QString ModeCaption(int mode) {
   QString caption;
   DoorModeText(mode, caption);
@@ -116,6 +110,12 @@ std::vector<TSlotSpan> DaySpans(const TTimeZone& zone) {
   return spans;
 }
 
+QString WeekdayName(int weekday) {
+  static const QString names[7] = {N_("Mon"), N_("Tue"), N_("Wed"), N_("Thu"),
+                                   N_("Fri"), N_("Sat"), N_("Sun")};
+  return weekday >= 0 && weekday < 7 ? _(names[weekday]) : QString();
+}
+
 TSlotSpan SlotAt(const TTimeZone& zone, const QTime& time) {
   const int at = time.msecsSinceStartOfDay() / 1000;
   for (const TSlotSpan& span : DaySpans(zone))
@@ -168,6 +168,13 @@ TDayRule TAccessRules::DayRule(int controlGroupId, const QDate& date) const {
   }
   if (const TTimeZone* zone = Find(Zones, day.ZoneId)) day.Zone = *zone;
   return day;
+}
+
+std::array<TDayRule, 7> TAccessRules::WeekRules(int controlGroupId, const QDate& date) const {
+  const QDate monday = date.addDays(1 - date.dayOfWeek());
+  std::array<TDayRule, 7> week;
+  for (int day = 0; day < 7; ++day) week[day] = DayRule(controlGroupId, monday.addDays(day));
+  return week;
 }
 
 std::vector<THoliday> TAccessRules::HolidaysBetween(int controlGroupId, const QDate& from,
@@ -250,7 +257,7 @@ QStringList TAccessAnswer::Lines() const {
                    .arg(Day.IgnoredHoliday->HolidayName);
     if (Day.WeekPlanFound)
       lines << _("day: %1 is a %2 of week plan %3 (%4)")
-                   .arg(date, DayName(Day.Weekday), Day.WeekPlan.WkSchemeName)
+                   .arg(date, WeekdayName(Day.Weekday), Day.WeekPlan.WkSchemeName)
                    .arg(Day.WeekPlan.WkSchemeId);
     else
       lines << _("day: the group's week plan %1 does not exist").arg(Day.Group.WkSchemeId);

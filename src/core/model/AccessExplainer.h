@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTime>
+#include <array>
 #include <map>
 #include <optional>
 #include <vector>
@@ -55,6 +56,8 @@ struct TSlotSpan {
 std::vector<TSlotSpan> DaySpans(const TTimeZone& zone);
 // The stretch that covers `time`; Slot 0 when none does.
 TSlotSpan SlotAt(const TTimeZone& zone, const QTime& time);
+// The short name of a weekday, 0 Monday .. 6 Sunday (translated).
+QString WeekdayName(int weekday);
 
 // Which time segment applies on one day for one control group, and why.
 struct TDayRule {
@@ -78,6 +81,8 @@ class TAccessRules {
   static TAccessRules Load();
 
   TDayRule DayRule(int controlGroupId, const QDate& date) const;
+  // The seven days, Monday first, of the week that holds `date`.
+  std::array<TDayRule, 7> WeekRules(int controlGroupId, const QDate& date) const;
   // The holidays of the group's plan that touch [from, to], in plan order; none when the
   // group does not use its plan.
   std::vector<THoliday> HolidaysBetween(int controlGroupId, const QDate& from,
