@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -219,6 +220,15 @@ TEST_F(AccessWindows, TheUserPageFiltersExpiringUsersExpiredOnesStillHeldFirst) 
   EXPECT_EQ(users, QStringList({"First0003 Last (0003) - expired 2026-12-20, still on: Main",
                                 "First0002 Last (0002) - until 2026-12-21"}));
   EXPECT_EQ(NodeUser(group->child(0)).UID, "0003");
+  // The page's help leads to the rules of these answers, in every language.
+  for (const QString code : {"en", "de", "zh_CN"}) {
+    QFile help(Path("html/User_" + code + ".htm"));
+    ASSERT_TRUE(help.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(help.readAll().contains(("href=\"Access_" + code + ".htm\"").toUtf8()));
+    QFile rules(Path("html/Access_" + code + ".htm"));
+    ASSERT_TRUE(rules.open(QIODevice::ReadOnly)) << code.toStdString();
+    EXPECT_TRUE(rules.readAll().contains("23:59:59"));
+  }
   // Typing a search of one's own ends the filter.
   page.edtSearch->setText("0001");
   EXPECT_FALSE(page.tlbbExpiring->isChecked());
