@@ -65,6 +65,9 @@ class AccessWindows : public AccessFixture {
 };
 
 TEST_F(AccessWindows, TheWeekPictureShowsTheExplainersAnswerAtEveryHourOfTheWeek) {
+  // A stored end that is not the next slot's begin: the controller is sent the begins only,
+  // so slot 2 still lasts until 12:00, and the picture says so too.
+  ExecSQL("update TimeZone set End2='10:00:00' where ZoneId=1");
   const TDoor door = *TDoorOp().LoadDoor(1);
   for (const char* uid : {"0001", "0005"}) {  // the group's plan in use, and switched off
     SCOPED_TRACE(uid);
@@ -95,6 +98,7 @@ TEST_F(AccessWindows, TheWeekPictureShowsTheExplainersAnswerAtEveryHourOfTheWeek
       EXPECT_EQ(dialog.lvHolidays->item(0)->text(), "Christmas  2026-12-24 - 2026-12-26");
     }
     EXPECT_EQ(FirstLines(dialog.memAnswer), QStringList(used ? "closed" : "by card"));
+    EXPECT_EQ(dialog.pbWeek->ModeAt(0, QTime(11, 0)), 1);
   }
 }
 
