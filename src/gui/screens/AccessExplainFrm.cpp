@@ -72,6 +72,8 @@ TfrmAccessExplain::TfrmAccessExplain(const TUserInfo& person, int doorId, const 
   memAnswer->setReadOnly(true);
   memAnswer->setAccessibleName(N_("Answer"));
   memAnswer->setTabChangesFocus(true);
+  // Room for the whole chain without scrolling.
+  memAnswer->setMinimumHeight(memAnswer->fontMetrics().lineSpacing() * 9 + 12);
   lblAnswer->setBuddy(memAnswer);
   layout->addWidget(lblAnswer);
   layout->addWidget(memAnswer, 1);
@@ -89,16 +91,17 @@ TfrmAccessExplain::TfrmAccessExplain(const TUserInfo& person, int doorId, const 
   lvHolidays = new QListWidget(pnlInfo);
   lvHolidays->setObjectName(QStringLiteral("lvHolidays"));
   lvHolidays->setAccessibleName(N_("Holidays of the next 30 days"));
-  lvHolidays->setMaximumHeight(80);
+  lvHolidays->setMaximumHeight(lvHolidays->fontMetrics().lineSpacing() * 3 + 8);
   lblHolidays->setBuddy(lvHolidays);
   layout->addWidget(lblHolidays);
   layout->addWidget(lvHolidays);
+  layout->addStretch(0);
 
   btnOK->setText(N_("&Close"));
   btnCancel->hide();
 
   FormCreate();
-  SetClientSize(560, 560);
+  SetClientSize(600, 640);
   setTabOrder(cmbDoor, dtpAt);
   setTabOrder(dtpAt, memAnswer);
   setTabOrder(memAnswer, lvHolidays);
