@@ -287,6 +287,7 @@ void TframUser::LoadTree(QLineEdit* search) {
       for (const TUserInfo& user : members) {
         auto* node = new QTreeWidgetItem({user.UName + QStringLiteral(" (") + user.UID +
                                           QStringLiteral(")") + expiring.value(user.UKey)});
+        if (expiring.contains(user.UKey)) node->setToolTip(0, node->text(0));  // cut when narrow
         node->setData(0, UserIdRole, user.UID);
         node->setData(0, NodeDataRole, QVariant::fromValue(user));
         node->setData(0, ImageIndexRole, 1);

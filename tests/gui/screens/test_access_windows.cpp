@@ -224,6 +224,7 @@ TEST_F(AccessWindows, TheUserPageFiltersExpiringUsersExpiredOnesStillHeldFirst) 
   EXPECT_EQ(users, QStringList({"First0003 Last (0003) - expired 2026-12-20, still on: Main",
                                 "First0002 Last (0002) - until 2026-12-21"}));
   EXPECT_EQ(NodeUser(group->child(0)).UID, "0003");
+  EXPECT_EQ(group->child(0)->toolTip(0), group->child(0)->text(0));
   // The page's help leads to the rules of these answers, in every language.
   for (const QString code : {"en", "de", "zh_CN"}) {
     QFile help(Path("html/User_" + code + ".htm"));
