@@ -370,8 +370,8 @@ void TfrmIoData::btnWhyClick() {
     HintBox(_("No user has the certificate ID %1 any more.").arg(CurrentText(fUID)));
     return;
   }
-  TfrmAccessExplain::ShowFor(*user, door ? door->Did : 0,
-                             TIODataOperater::ParseDisplayTime(CurrentText(fIODateTime)), this);
+  const QDateTime at = TIODataOperater::ParseDisplayTime(CurrentText(fIODateTime));
+  TfrmAccessExplain::ShowFor(*user, door ? door->Did : 0, at.isValid() ? at : Now(), this);
 }
 
 void TfrmIoData::FitColumns() {
