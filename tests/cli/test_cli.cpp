@@ -311,6 +311,38 @@ TEST_F(Cli, AHangUpDuringTheCollectionEndsTheRun) {
   EXPECT_EQ(Scalar("select count(distinct UCard) from june.IoData").toInt(), stored);
 }
 
+// Another process holds a write transaction for 3 s while the tool synchronises users: the
+// tool waits for the lock instead of failing with "database is locked".
+TEST_F(Cli, TheToolWaitsForAWriteTransactionOfAnotherProcess) {
+  sim = std::make_unique<SimLine>();
+  kv60sim::Controller& front = sim->Add(1);
+  front.SetUser({"01", "01FFFFFF", "123456", "12345678", "0001"});
+  Exec(
+      "insert into UserInfo(UKey, UGrpId, UID, UName, UCard, UPSW, UInvalidate) values(1, 0, "
+      "'0001', 'Ann', '12345678', '123456', '2001-01-01')");  // expired: its entry goes
+  Exec("insert into RegUser(UKey, DId, CGrpId) values(1, 1, 1)");
+  QProcess holder;
+  holder.start("/usr/bin/python3",
+               {"-c",
+                "import sqlite3, sys, time\n"
+                "c = sqlite3.connect(sys.argv[1], isolation_level=None, timeout=30)\n"
+                "c.execute('begin immediate')\n"
+                "c.execute('update PublicInfo set value=value where id=2')\n"
+                "print('held', flush=True)\n"
+                "time.sleep(3)\n"
+                "c.execute('commit')\n",
+                Path("Gatewarden.sqb")});
+  ASSERT_TRUE(holder.waitForReadyRead(10000));
+  ASSERT_EQ(holder.readAllStandardOutput().trimmed(), "held");
+
+  const CliRun r = Call({"sync", "--device", "1", "--no-collect", "--no-params"});
+  EXPECT_TRUE(holder.waitForFinished(20000));
+  EXPECT_EQ(holder.exitCode(), 0) << holder.readAllStandardError().toStdString();
+  EXPECT_EQ(r.code, 0) << Show(r);
+  EXPECT_FALSE(r.out.contains("locked")) << Show(r);
+  EXPECT_EQ(front.Users().count("12345678"), 0u) << Show(r);
+}
+
 // A controller that acknowledges deletions and keeps the entries: verify exits 1 naming the
 // entry and queues it again; the next synchronisation removes it and verify then exits 0.
 TEST_F(Cli, VerifyCatchesALyingControllerAndRevocationsListsTheLedger) {

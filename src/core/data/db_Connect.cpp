@@ -14,6 +14,10 @@
 namespace {
 
 const QString kConnectionName = QStringLiteral("gConn");
+// How long a statement waits for a lock another process holds (the program and a scheduled
+// run of the tool share the files; a backup reads them) before it fails with "database is
+// locked".
+constexpr int kBusyTimeoutMs = 5000;
 
 QString ReadResource(const QString& name) {
   QFile file(name);
@@ -85,7 +89,8 @@ void TdbConnect::EnsureOpen() {
     gConn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnectionName);
   }
   gConn.setDatabaseName(fileName);
-  gConn.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+  gConn.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=") +
+                          QString::number(kBusyTimeoutMs));
   if (!gConn.open()) {
     throw EDatabaseError(QStringLiteral("Cannot open the database %1: %2")
                              .arg(QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()),

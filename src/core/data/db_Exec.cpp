@@ -209,7 +209,11 @@ void BeginTrans() {
   TdbConnect& module = TdbConnect::Instance();
   module.EnsureOpen();
   if (module.inTransaction) return;
-  ExecSQL(QStringLiteral("begin transaction"));
+  // Immediate: the write lock is taken (waiting for it as long as the busy timeout allows)
+  // before anything is read. A deferred transaction that read first and then meets another
+  // process's write lock fails at once with "database is locked": SQLite cannot wait there
+  // without risking a deadlock.
+  ExecSQL(QStringLiteral("begin immediate transaction"));
   module.inTransaction = true;
 }
 

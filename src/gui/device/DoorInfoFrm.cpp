@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "app/FormTranslation.h"
 #include "app/u_FunctionWidgets.h"
@@ -311,7 +312,6 @@ void TfrmDoorInfo::FormCreate() {
   btnOK->setText(_("&Next"));
   try {
     LoadPortTexts();
-    BeginTrans();
   } catch (const std::exception&) {
     HintBox(_("Load door information error."));
   }
@@ -360,26 +360,6 @@ void TfrmDoorInfo::FormActivate() {
       cbx_keyactiveClick();
       cbx_keypadClick();
       cbx_antipassbackClick();
-      TInPortOperater inPorts;
-      for (const auto& [number, function] : {std::pair{1, 1}, std::pair{2, 17}}) {
-        TInPort port;
-        port.Portnum = number;
-        port.Fncid = function;
-        port.Isenable = QStringLiteral("1");
-        port.Ishigh = QStringLiteral("0");
-        port.Bgntime = QStringLiteral("2008-01-01 00:00:00");
-        port.Endtime = QStringLiteral("2008-01-01 23:59:59");
-        inPorts.InsertInPort(port, doorKey);
-      }
-      TOutPortOperater outPorts;
-      for (const auto& [number, function, delay] :
-           {std::tuple{1, 1, 3}, std::tuple{2, 65, 254}, std::tuple{3, 33, 254}}) {
-        TOutPort port;
-        port.Portnum = number;
-        port.Fncid = function;
-        port.delaytime = delay;
-        outPorts.InsertOutPort(port, doorKey);
-      }
     } else {
       const TDoor& door = editDoor;
       preselect = door.DGrpId;
@@ -413,7 +393,38 @@ void TfrmDoorInfo::FormActivate() {
   cmb_DoorGroup->setCurrentIndex(cmb_DoorGroup->findData(preselect));
 }
 
+void TfrmDoorInfo::StoreDefaultPorts() {
+  TInPortOperater inPorts;
+  for (const auto& [number, function] : {std::pair{1, 1}, std::pair{2, 17}}) {
+    TInPort port;
+    port.Portnum = number;
+    port.Fncid = function;
+    port.Isenable = QStringLiteral("1");
+    port.Ishigh = QStringLiteral("0");
+    port.Bgntime = QStringLiteral("2008-01-01 00:00:00");
+    port.Endtime = QStringLiteral("2008-01-01 23:59:59");
+    inPorts.InsertInPort(port, doorKey);
+  }
+  TOutPortOperater outPorts;
+  for (const auto& [number, function, delay] :
+       {std::tuple{1, 1, 3}, std::tuple{2, 65, 254}, std::tuple{3, 33, 254}}) {
+    TOutPort port;
+    port.Portnum = number;
+    port.Fncid = function;
+    port.delaytime = delay;
+    outPorts.InsertOutPort(port, doorKey);
+  }
+}
+
 void TfrmDoorInfo::FillPortLists() {
+  // A new door's default ports are shown from a transaction that is rolled back at once: the
+  // wizard holds no write lock while it stands open (a scheduled synchronisation would wait
+  // for it and fail).
+  std::optional<TTransactionGuard> preview;
+  if (Mode() == kCreate && !portsStored) {
+    preview.emplace();
+    StoreDefaultPorts();
+  }
   lvInport->clear();
   for (const TInPort& port : TInPortOperater().LoadInPorts(doorKey)) {
     lvInport->addTopLevelItem(new QTreeWidgetItem(
@@ -527,7 +538,10 @@ void TfrmDoorInfo::btnOKClick() {
   // (a half-written door would make every later try fail) and Cancel still drops everything.
   const bool inWizardTransaction = InTrans();
   try {
+    // Without the wizard's transaction: the settings, the ports and the door go together.
+    TTransactionGuard transaction;
     if (inWizardTransaction) ExecSQL(QStringLiteral("savepoint door_save"));
+    if (Mode() == kCreate && !portsStored) StoreDefaultPorts();
     TToolOp settings;
     settings.SaveKeyDefaults(door.KeyActive, door.KeySensitive);
     settings.SaveOpenPasswordDefaults(door.NeedPass1, door.NeedPass2);
@@ -537,6 +551,7 @@ void TfrmDoorInfo::btnOKClick() {
     else
       store.UpdateDoor(door);
     store.CommitTrans();
+    transaction.Commit();
   } catch (const std::exception&) {
     try {
       if (inWizardTransaction && InTrans()) ExecSQL(QStringLiteral("rollback to door_save"));
@@ -553,6 +568,22 @@ void TfrmDoorInfo::btnOKClick() {
 // ---- ports --------------------------------------------------------------------------------
 
 void TfrmDoorInfo::OpenPortDialog(int kind) {
+  // The dialog edits stored rows: from here to OK or Cancel the wizard holds its transaction,
+  // which Cancel rolls back.
+  if (!InTrans()) {
+    try {
+      BeginTrans();
+      if (Mode() == kCreate) StoreDefaultPorts();
+      portsStored = true;
+    } catch (const std::exception&) {
+      try {
+        RollbackTrans();
+      } catch (const std::exception&) {
+      }
+      HintBox(_("Load door information error."));
+      return;
+    }
+  }
   {
     TfrmIOPortSetup dialog(this);
     dialog.SetPorts(static_cast<TfrmIOPortSetup::TPortKind>(kind), doorKey);

@@ -129,6 +129,8 @@ class TfrmDoorInfo : public TfrmDeviceBase {
   // shows the message and page 0.
   bool ValidateDoor();
   void FillPortLists();
+  // Inserts a new door's default ports (two input, three output ports) for doorKey.
+  void StoreDefaultPorts();
   void ShowPage(int page);
   void OpenPortDialog(int kind);
   int DeviceNumber() const;
@@ -144,4 +146,7 @@ class TfrmDoorInfo : public TfrmDeviceBase {
   bool activated = false;
   bool closed = false;
   bool deviceNumberSet = false;
+  // A new door's default ports are in the database, inside the wizard's transaction: a port
+  // dialog edits stored rows. Until then nothing is written and no lock is held.
+  bool portsStored = false;
 };

@@ -122,7 +122,7 @@ TEST_F(Backup, CopiesEveryDatabaseFileCheckedUnderATimeStampedName) {
             QStringList({"gatewarden-20260304-050607", "gatewarden-20260304-050607-2"}));
 }
 
-// The collector waits for no lock, as the program's connection does not: a commit that meets a
+// The collector waits for a lock only as long as the busy timeout: a commit that meets a
 // step of the backup fails ("database is locked"), stores nothing of its record and ends the
 // collection, as it would end a synchronisation. It is then started again from that record, as
 // the next synchronisation would read it again.

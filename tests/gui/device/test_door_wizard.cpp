@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -59,7 +61,7 @@ TEST_F(DoorWizard, CancellingANewDoorLeavesNoRowsAndDefaultsAreWrittenOnce) {
     EXPECT_EQ(w.cmb_DoorGroup->currentText(), "Office");
     EXPECT_EQ(w.edtDeviceId->text(), "1");
     EXPECT_EQ(w.DoorKey(), 1);
-    EXPECT_EQ(PortRows(), 5);
+    EXPECT_EQ(PortRows(), 0);  // shown, not stored until the door is
     ASSERT_EQ(w.lvOutport->topLevelItemCount(), 3);
     EXPECT_EQ(w.lvOutport->topLevelItem(1)->text(2), "254");
     EXPECT_EQ(w.lvInport->topLevelItem(1)->text(1), "Door contact");
@@ -108,8 +110,8 @@ TEST_F(DoorWizard, AFailedSaveKeepsTheWizardOpenAndCancelStillDropsEverything) {
     w.btnOKClick();
     EXPECT_EQ(messages.all, QStringList({"operation fail."}));
     EXPECT_TRUE(w.isVisible());
-    EXPECT_TRUE(InTrans());
-    EXPECT_EQ(PortRows(), 5);
+    EXPECT_FALSE(InTrans());
+    EXPECT_EQ(PortRows(), 0);
     if (retry) {
       ExecSQL("drop trigger refuse_insert_Door");
       w.btnOKClick();
@@ -127,6 +129,47 @@ TEST_F(DoorWizard, AFailedSaveKeepsTheWizardOpenAndCancelStillDropsEverything) {
   EXPECT_FALSE(InTrans());
   EXPECT_EQ(Count("Door") + Count("DoorInfo") + PortRows(), 0);
   EXPECT_EQ(Count("PublicInfo where id in (11, 12)"), 0);
+}
+
+// While the wizard stands open (a new door or an edited one), another process can write: it
+// holds no write lock until the operator opens a port dialog.
+TEST_F(DoorWizard, TheWizardHoldsNoWriteLockWhileItStandsOpen) {
+  TDoor existing;
+  existing.Did = 7;
+  existing.DeviceId = 7;
+  existing.DName = "Back";
+  TDoorOp().AddDoor(existing);
+  auto otherProcessWrites = [this] {
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+    other.setDatabaseName(Path("Gatewarden.sqb"));
+    other.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+    bool wrote = false;
+    if (other.open()) {
+      QSqlQuery q(other);
+      wrote = q.exec("update PublicInfo set value=value where id=2");
+    }
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("other");
+    return wrote;
+  };
+  for (const bool create : {true, false}) {
+    SCOPED_TRACE(create ? "new door" : "edited door");
+    TfrmDoorInfo w;
+    if (create)
+      w.CreateMode(0);
+    else
+      w.EditMode(existing);
+    w.show();
+    w.FormActivate();
+    w.edt_dName->setText(create ? "Front" : "Rear");
+    ToLastPage(w);
+    EXPECT_TRUE(otherProcessWrites());
+    EXPECT_FALSE(InTrans());
+    w.btnCancelClick();
+  }
+  EXPECT_EQ(Rows("select DName from Door"), QStringList({"Back"}));
+  EXPECT_EQ(PortRows(), 0);
 }
 
 TEST_F(DoorWizard, PageZeroRefusesBadOrTakenNumbersAndNames) {
