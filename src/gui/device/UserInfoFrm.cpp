@@ -18,6 +18,7 @@
 #include "app/u_FunctionWidgets.h"
 #include "base/Translation.h"
 #include "base/u_Function.h"
+#include "comm/u_MjComm.h"
 #include "data/bll_config.h"
 #include "device/DeviceFrm.h"
 #include "device/ListColumns.h"
@@ -286,7 +287,11 @@ void TfrmUserInfo::RowChecked(int row, const TCheckAnswer& answer) {
 
 void TfrmUserInfo::sbCheckClick() {
   TWaitCursor wait;
+  // The card is no device window that closes the port when it closes: a port the check opened
+  // is closed after it, or every scheduled run would find it taken until the program ends.
+  const bool wasOpen = IsPortOpen(CurrentComPort);
   TAuthorityCheckEngine(*this, *this).Run(Rows(), validUntil);
+  if (!wasOpen) ClosePort(CurrentComPort);
 }
 
 void TfrmUserInfo::btnWhyClick() {

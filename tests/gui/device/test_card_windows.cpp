@@ -306,6 +306,22 @@ TEST_F(UserCardWindow, CheckAsksTheTickedDoorsAndMarksAgreement) {
   EXPECT_TRUE(messages.all.isEmpty());
 }
 
+// The port the check opened is closed after it, so that a scheduled run can open it while the
+// card stays open; a port that was open before stays open.
+TEST_F(UserCardWindow, CheckClosesThePortItOpened) {
+  auto card = Open();
+  card->chkAllAuth->setChecked(true);
+  card->chkAllAuthClick();
+  ASSERT_FALSE(IsPortOpen(CurrentComPort));
+  card->sbCheckClick();
+  EXPECT_EQ(Texts(card->lvAuthority, TfrmUserInfo::kStatus), QStringList({"Staff", "Night"}));
+  EXPECT_FALSE(IsPortOpen(CurrentComPort));
+
+  ASSERT_EQ(OpenPort(CurrentComPort), 0);
+  card->sbCheckClick();
+  EXPECT_TRUE(IsPortOpen(CurrentComPort));
+}
+
 TEST_F(UserCardWindow, AddShowsTheNewRowsOnlyAfterOk) {
   AddDoor(3, 3, "Side door");
   auto card = Open();
