@@ -2,12 +2,16 @@
 
 #include <xlsxwriter.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 #include <cstdio>
 #include <vector>
 
 #include "base/Translation.h"
+#include "base/u_Function.h"
 #include "data/db_Exec.h"
 #include "export/CsvWriter.h"
 #include "model/RecordReader.h"
@@ -23,6 +27,53 @@ struct EExportStopped {};
 QString WithSuffix(const QString& chosen, const QString& suffix) {
   return chosen.endsWith(suffix, Qt::CaseInsensitive) ? chosen : chosen + suffix;
 }
+
+// A path with its links resolved, also for a file that does not exist yet (its folder's).
+QString ResolvedPath(const QString& fileName) {
+  const QFileInfo info(fileName);
+  if (info.exists()) return info.canonicalFilePath();
+  const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+  return folder.isEmpty() ? info.absoluteFilePath() : folder + QLatin1Char('/') + info.fileName();
+}
+
+// The export is written beside its target and renamed over it only when complete: a failed or
+// stopped export leaves a file of that name as it was.
+class TStagedFile {
+ public:
+  explicit TStagedFile(const QString& target) : target(target) {
+    QTemporaryFile file(QFileInfo(target).absolutePath() + QStringLiteral("/.") +
+                        QFileInfo(target).fileName() + QStringLiteral(".XXXXXX"));
+    file.setAutoRemove(false);
+    if (!file.open())
+      throw EDatabaseError(QStringLiteral("The file cannot be created: ") + file.errorString());
+    staged = file.fileName();
+  }
+  ~TStagedFile() {
+    if (!staged.isEmpty()) QFile::remove(staged);
+  }
+  TStagedFile(const TStagedFile&) = delete;
+  TStagedFile& operator=(const TStagedFile&) = delete;
+
+  QString Name() const { return staged; }
+  // Puts the written file in the target's place.
+  void Commit() {
+#ifdef Q_OS_UNIX
+    const bool moved = std::rename(QFile::encodeName(staged).constData(),
+                                   QFile::encodeName(target).constData()) == 0;
+#else
+    QFile::remove(target);
+    const bool moved = QFile::rename(staged, target);
+#endif
+    if (!moved)
+      throw EDatabaseError(QStringLiteral("The file cannot be written: ") +
+                           QDir::toNativeSeparators(target));
+    staged.clear();
+  }
+
+ private:
+  QString target;
+  QString staged;
+};
 
 // The width of a text in character cells: East Asian characters take two.
 int TextWidth(const char* utf8, int size) {
@@ -194,6 +245,29 @@ void TRecordExport::Start(TRecordReader& reader) {
   if (StopRequested && StopRequested()) throw EExportStopped();
 }
 
+bool TRecordExport::IsInstallationDatabase(const QString& fileName) {
+  const QString target = ResolvedPath(fileName);
+  const QDir install(GetAppPath());
+  const QString name = QFileInfo(target).fileName();
+  const bool databaseFile = name.endsWith(QLatin1String(".sqb"), Qt::CaseInsensitive) ||
+                            name.endsWith(QLatin1String(".sqb-journal"), Qt::CaseInsensitive);
+  if (databaseFile && QFileInfo(target).absolutePath() ==
+                          ResolvedPath(install.filePath(QStringLiteral("database"))))
+    return true;
+  for (const QString& main :
+       {QStringLiteral("Gatewarden.sqb"), QStringLiteral("Gatewarden.sqb-journal")}) {
+    if (target == ResolvedPath(install.filePath(main))) return true;
+  }
+  return false;
+}
+
+void TRecordExport::RefuseInstallationDatabase(const QString& fileName) {
+  if (IsInstallationDatabase(fileName))
+    throw EDatabaseError(QStringLiteral("%1 is a database file of the installation; choose "
+                                        "another file.")
+                             .arg(QDir::toNativeSeparators(fileName)));
+}
+
 void TRecordExport::Advance() {
   ++written;
   if (written % kProgressStep == 0) {
@@ -212,7 +286,9 @@ TExportResult TRecordExport::WriteWorkbook(TRecordReader& reader, const QString&
     Start(reader);
     const int headingRows = static_cast<int>(criteria.size()) + 2;
     if (sheetRows <= headingRows) throw EDatabaseError(QStringLiteral("Too few rows per sheet."));
-    TWorkbookWriter book(fileName, title, criteria);
+    RefuseInstallationDatabase(fileName);
+    TStagedFile staged(fileName);
+    TWorkbookWriter book(staged.Name(), title, criteria);
     do {
       if (book.SheetFull(sheetRows)) book.NewSheet();
       if (!book.Ok()) break;
@@ -221,15 +297,13 @@ TExportResult TRecordExport::WriteWorkbook(TRecordReader& reader, const QString&
     } while (reader.Next());
     if (!book.Close()) {
       error = book.Error();
-      QFile::remove(fileName);
       return TExportResult::Failed;
     }
+    staged.Commit();
   } catch (const EExportStopped&) {
-    QFile::remove(fileName);
     return TExportResult::Stopped;
   } catch (const std::exception& e) {
     error = QString::fromUtf8(e.what());
-    QFile::remove(fileName);
     return TExportResult::Failed;
   }
   progress.SetPosition(static_cast<int>(written / scale));
@@ -242,8 +316,10 @@ TExportResult TRecordExport::WriteText(TRecordReader& reader, const QString& fil
   try {
     if (!reader.Next()) return TExportResult::NoData;
     Start(reader);
+    RefuseInstallationDatabase(fileName);
+    TStagedFile staged(fileName);
     TCsvWriter out;
-    if (!out.Open(fileName))
+    if (!out.Open(staged.Name()))
       throw EDatabaseError(QStringLiteral("The file cannot be created: ") + out.ErrorString());
     out.WritePlainLine(ReportFieldNames().join(QLatin1Char(',')).toUtf8());
     do {
@@ -257,12 +333,11 @@ TExportResult TRecordExport::WriteText(TRecordReader& reader, const QString& fil
     } while (reader.Next() && out.Ok());
     if (!out.Close())
       throw EDatabaseError(QStringLiteral("The file cannot be written: ") + out.ErrorString());
+    staged.Commit();
   } catch (const EExportStopped&) {
-    QFile::remove(fileName);
     return TExportResult::Stopped;
   } catch (const std::exception& e) {
     error = QString::fromUtf8(e.what());
-    QFile::remove(fileName);
     return TExportResult::Failed;
   }
   progress.SetPosition(static_cast<int>(written / scale));

@@ -26,12 +26,18 @@ class TRecordExport {
 
   // Writes the rows of `reader` (open, before its first row) to `fileName`: on each sheet the
   // title in column D of row 1, one merged row per criteria line, the header row of the grid's
-  // columns, then the rows. NoData (and no file) when there is no row. On Failed, `error` says
-  // why and no file is left behind.
+  // columns, then the rows. NoData (and no file) when there is no row. Both exports write beside
+  // the target and put the file in its place only when it is complete: on Failed (`error` says
+  // why) or Stopped a file of that name is left as it was. A database file of the installation
+  // is refused (Failed).
   TExportResult WriteWorkbook(TRecordReader& reader, const QString& fileName, const QString& title,
                               const QStringList& criteria, QString& error);
   // Writes a line of the field names, then one line per row with every field quoted.
   TExportResult WriteText(TRecordReader& reader, const QString& fileName, QString& error);
+
+  // True for the installation's main database, its month files and their journals (followed
+  // through links): an export never writes over them.
+  static bool IsInstallationDatabase(const QString& fileName);
 
   // Asked between two steps of the progress bar; true ends the export (Stopped, no file).
   std::function<bool()> StopRequested;
@@ -43,6 +49,7 @@ class TRecordExport {
 
  private:
   void Start(TRecordReader& reader);
+  static void RefuseInstallationDatabase(const QString& fileName);
   void Advance();
 
   IProgress& progress;

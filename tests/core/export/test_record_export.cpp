@@ -3,7 +3,9 @@
 #include <csv.h>
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -195,6 +197,60 @@ TEST_F(RecordExport, AFileThatCannotBeWrittenFailsAndLeavesNothing) {
   EXPECT_EQ(exporter.WriteWorkbook(*Open(), Path("no/such/folder/r.xlsx"), "T", {}, error),
             TExportResult::Failed);
   EXPECT_FALSE(error.isEmpty());
+}
+
+// A failed or stopped export over an existing file leaves that file as it was, and nothing
+// beside it.
+TEST_F(RecordExport, AFailedOrStoppedExportLeavesAnExistingFileUnchanged) {
+  QDir().mkpath(Path("out"));
+  for (const char* name : {"out/old.txt", "out/old.xlsx"}) {
+    QFile file(Path(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("keep me");
+  }
+  auto unchanged = [this](const char* name) {
+    QFile file(Path(name));
+    return file.open(QIODevice::ReadOnly) && file.readAll() == "keep me";
+  };
+  QString error;
+  TRecordExport stopping(progress);
+  stopping.StopRequested = [] { return true; };
+  EXPECT_EQ(stopping.WriteText(*Open(), Path("out/old.txt"), error), TExportResult::Stopped);
+  EXPECT_EQ(stopping.WriteWorkbook(*Open(), Path("out/old.xlsx"), "T", {}, error),
+            TExportResult::Stopped);
+  TRecordExport failing(progress);
+  failing.sheetRows = 2;  // fewer than the headings take
+  EXPECT_EQ(failing.WriteWorkbook(*Open(), Path("out/old.xlsx"), "T", {}, error),
+            TExportResult::Failed);
+  EXPECT_TRUE(unchanged("out/old.txt"));
+  EXPECT_TRUE(unchanged("out/old.xlsx"));
+  EXPECT_EQ(QDir(Path("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList({"old.txt", "old.xlsx"}));
+
+  // A complete export replaces the file.
+  TRecordExport exporter(progress);
+  ASSERT_EQ(exporter.WriteText(*Open(), Path("out/old.txt"), error), TExportResult::Done);
+  EXPECT_EQ(ParseCsv(Path("out/old.txt")).size(), 5u);
+}
+
+// The installation's database files are refused as targets, also through a link, and stay
+// as they were.
+TEST_F(RecordExport, TheInstallationsDatabaseFilesAreRefusedAsTargets) {
+  ASSERT_TRUE(QFile::link(Path("Gatewarden.sqb"), Path("link.txt")));
+  for (const char* target : {"Gatewarden.sqb", "database/200909.sqb", "database/dbRecord.sqb",
+                             "link.txt", "database/209912.sqb", "Gatewarden.sqb-journal"}) {
+    SCOPED_TRACE(target);
+    const QFileInfo before(Path(target));
+    const qint64 size = before.exists() ? before.size() : -1;
+    QString error;
+    TRecordExport exporter(progress);
+    EXPECT_EQ(exporter.WriteText(*Open(), Path(target), error), TExportResult::Failed);
+    EXPECT_TRUE(error.contains("is a database file of the installation")) << error.toStdString();
+    EXPECT_EQ(exporter.WriteWorkbook(*Open(), Path(target), "T", {}, error), TExportResult::Failed);
+    const QFileInfo after(Path(target));
+    EXPECT_EQ(after.exists() ? after.size() : -1, size);
+  }
+  EXPECT_NE(Scalar("select count(*) from PublicInfo"), "0");  // the database still opens
 }
 
 TEST_F(RecordExport, WorkbookReadsBackCellForCell) {
