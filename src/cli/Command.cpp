@@ -13,6 +13,7 @@
 #include "base/DataFolder.h"
 #include "base/Translation.h"
 #include "comm/u_MjComm.h"
+#include "data/Backup.h"
 #include "data/DataFolderLock.h"
 #include "data/bll_SerialPort.h"
 #include "data/bll_config.h"
@@ -84,6 +85,9 @@ QString OpenInstallation(bool needsDatabase) {
   AppPath = GetAppPath();
   gw::SetCatalogueFolder(AppPath + QStringLiteral("locale"));
   if (!QDir::setCurrent(AppPath)) return _("Cannot enter the installation folder %1.").arg(AppPath);
+  // A restore killed half-way is finished before anything opens the database.
+  const QString restoreNote = TBackupEngine::FinishInterruptedRestore(AppPath);
+  if (!restoreNote.isEmpty()) Err(restoreNote);
   // A folder without the database is no installation; making a new, empty one there would
   // only hide a wrong GATEWARDEN_HOME.
   if (!QFile::exists(QStringLiteral("Gatewarden.sqb")))

@@ -8,11 +8,17 @@
 #include <QStorageInfo>
 #include <cerrno>
 #include <cstring>
+#include <functional>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 #include "base/SingleInstance.h"
 #include "base/Translation.h"
 #include "base/u_Function.h"
 #include "data/DataFolderLock.h"
+#include "data/bll_Tool.h"
 #include "data/db_Connect.h"
 
 namespace {
@@ -20,6 +26,10 @@ namespace {
 const QString kMainFile = QStringLiteral("Gatewarden.sqb");
 const QString kTemplateFile = QStringLiteral("database/dbRecord.sqb");
 const QString kJournal = QStringLiteral("-journal");
+// Written once the backup's files are copied and checked, before the first file is moved; a
+// restore that finds it finishes the moves (see FinishInterruptedRestore).
+const QString kIntentFile = QStringLiteral("Gatewarden.restore");
+const QString kStagingStem = QStringLiteral(".restore-");
 
 // Pages per step of a copy: a step holds the source's read lock, and a writer of another
 // process (the collection, which does not wait for locks) must rarely find it held.
@@ -197,7 +207,113 @@ void MoveBack(const QStringList& moved, const QDir& from, const QDir& to) {
   for (const QString& name : moved) QFile::rename(from.filePath(name), to.filePath(name));
 }
 
+// What a restore is about to do: the folders (relative to the installation folder) and the
+// files to move aside and to put in place.
+struct TRestoreIntent {
+  QString from;  // the backup, for the messages
+  QString staging;
+  QString replaced;
+  QStringList aside;
+  QStringList place;
+};
+
+bool WriteIntent(const QDir& install, const TRestoreIntent& intent) {
+  QStringList lines{QStringLiteral("from ") + intent.from,
+                    QStringLiteral("staging ") + intent.staging,
+                    QStringLiteral("replaced ") + intent.replaced};
+  for (const QString& f : intent.aside) lines << QStringLiteral("aside ") + f;
+  for (const QString& f : intent.place) lines << QStringLiteral("place ") + f;
+  const QString partial = install.filePath(kIntentFile + QStringLiteral(".part"));
+  QFile out(partial);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  const QByteArray text = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+  bool ok = out.write(text) == text.size() && out.flush();
+#ifdef Q_OS_UNIX
+  ok = ok && ::fsync(out.handle()) == 0;
+#endif
+  out.close();
+  ok = ok && QFile::rename(partial, install.filePath(kIntentFile));
+  if (!ok) QFile::remove(partial);
+  SyncFolder(install.absolutePath());
+  return ok;
+}
+
+bool ReadIntent(const QDir& install, TRestoreIntent& intent) {
+  QFile in(install.filePath(kIntentFile));
+  if (!in.open(QIODevice::ReadOnly)) return false;
+  for (const QString& line : QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'))) {
+    const QString key = line.section(QLatin1Char(' '), 0, 0);
+    const QString value = line.section(QLatin1Char(' '), 1);
+    if (key == QLatin1String("from")) intent.from = value;
+    if (key == QLatin1String("staging")) intent.staging = value;
+    if (key == QLatin1String("replaced")) intent.replaced = value;
+    if (key == QLatin1String("aside")) intent.aside << value;
+    if (key == QLatin1String("place")) intent.place << value;
+  }
+  return !intent.staging.isEmpty() && !intent.replaced.isEmpty() &&
+         intent.place.contains(kMainFile);
+}
+
+// The moves of a restore, each done only when still to do, so that a restore killed at any
+// point is finished by running them again: the current files go aside (unless the backup's
+// copy is already in their place), then the copies come in. `moved` and `placed` record what
+// this call moved, for undoing a failure.
+bool MoveIntoPlace(const QDir& install, const TRestoreIntent& intent, QStringList& moved,
+                   QStringList& placed, const std::function<void()>& afterStep) {
+  const QDir staging(install.filePath(intent.staging));
+  const QDir replaced(install.filePath(intent.replaced));
+  for (const QString& file : intent.aside) {
+    if (intent.place.contains(file) && !QFileInfo::exists(staging.filePath(file))) continue;
+    if (!MoveFile(file, install, replaced, moved)) return false;
+    if (afterStep) afterStep();
+  }
+  for (const QString& file : intent.place) {
+    if (!QFileInfo::exists(staging.filePath(file))) continue;
+    if (!MoveFile(file, staging, install, placed)) return false;
+    if (afterStep) afterStep();
+  }
+  SyncFolder(install.absolutePath());
+  SyncFolder(install.filePath(QStringLiteral("database")));
+  return true;
+}
+
 }  // namespace
+
+std::function<void(int)> TBackupEngine::AfterRestoreStep;
+
+QString TBackupEngine::FinishInterruptedRestore(const QString& installFolder) {
+  const QDir install(installFolder);
+  const QStringList leftovers = install.entryList({kStagingStem + QLatin1Char('*')},
+                                                  QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+  const bool intentThere = QFileInfo::exists(install.filePath(kIntentFile));
+  if (!intentThere && leftovers.isEmpty()) return QString();
+  TDataFolderLock lock(installFolder);
+  if (!lock.TryExclusive()) return QString();  // the run that holds the folder sees to it
+  QString message;
+  TRestoreIntent intent;
+  if (intentThere) {
+    QStringList moved, placed;
+    if (!ReadIntent(install, intent)) {
+      return _("An interrupted restore left %1, which cannot be read. Restore the backup again.")
+          .arg(Native(install.filePath(kIntentFile)));
+    }
+    if (!MoveIntoPlace(install, intent, moved, placed, nullptr)) {
+      return _("An interrupted restore from %1 cannot be finished: %2. Restore the backup again.")
+          .arg(Native(intent.from), QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    QDir replaced(install.filePath(intent.replaced));
+    if (replaced.exists() && replaced.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot))
+      replaced.removeRecursively();
+    message = _("An interrupted restore from %1 was finished.").arg(Native(intent.from));
+  } else {
+    message = _("An interrupted restore was undone; nothing was changed.");
+  }
+  // A staging folder without intent is a restore killed while it copied: nothing was moved.
+  for (const QString& folder : leftovers) QDir(install.filePath(folder)).removeRecursively();
+  QFile::remove(install.filePath(kIntentFile));
+  SyncFolder(install.absolutePath());
+  return message;
+}
 
 QString TBackupEngine::BackupPrefix() {
   return QStringLiteral("gatewarden-");
@@ -331,7 +447,7 @@ TBackupOutcome TBackupEngine::Restore(const QString& backupFolder, const QString
   const QString stamp = TimeStamp();
   // The backup's files are copied and checked into the installation folder first (the same
   // file system, so that putting them in place is a rename).
-  const QString stagingName = FreeName(install, QStringLiteral(".restore-") + stamp);
+  const QString stagingName = FreeName(install, kStagingStem + stamp);
   if (!install.mkpath(stagingName)) {
     out.Message =
         _("Cannot write into %1: %2.")
@@ -353,22 +469,31 @@ TBackupOutcome TBackupEngine::Restore(const QString& backupFolder, const QString
   if (!files.contains(kTemplateFile)) current.removeAll(kTemplateFile);
   const QString replacedName = FreeName(install, QStringLiteral("replaced-") + stamp);
   const QDir replaced(install.filePath(replacedName));
+  const TRestoreIntent intent{backupFolder, stagingName, replacedName, current, files};
   QStringList movedAside;
   QStringList placed;
-  bool ok = true;
-  for (const QString& file : current) ok = ok && MoveFile(file, install, replaced, movedAside);
-  for (const QString& file : files) ok = ok && MoveFile(file, staging, install, placed);
+  int step = 0;
+  const auto afterStep = [&step] {
+    if (AfterRestoreStep) AfterRestoreStep(++step);
+  };
+  // From the intent on, a restore killed at any step is finished by the next start.
+  bool ok = WriteIntent(install, intent);
+  if (ok && AfterRestoreStep) AfterRestoreStep(0);
+  ok = ok && MoveIntoPlace(install, intent, movedAside, placed, afterStep);
   if (!ok) {
     const QString reason = QString::fromLocal8Bit(std::strerror(errno));
     for (const QString& name : placed) QFile::remove(install.filePath(name));
     MoveBack(movedAside, replaced, install);
     QDir(replaced).removeRecursively();
     staging.removeRecursively();
+    QFile::remove(install.filePath(kIntentFile));
     out.Message =
         _("Cannot write into %1: %2.").arg(Native(install.absolutePath()), reason) + nothingChanged;
     return out;
   }
   staging.removeRecursively();
+  QFile::remove(install.filePath(kIntentFile));
+  SyncFolder(install.absolutePath());
   out.Ok = true;
   out.Files = files;
   QStringList lines{

@@ -9,12 +9,14 @@
 //
 // A restore is refused while the program runs (its single-instance guard) or another run uses
 // the installation folder (TDataFolderLock). It copies and checks the backup's files first;
-// only then does it move the current files into replaced-yyyymmdd-hhmmss/ and put the copies
-// in their place.
+// only then does it write its intent (Gatewarden.restore), move the current files into
+// replaced-yyyymmdd-hhmmss/ and put the copies in their place; the next start finishes a restore
+// killed after the intent was written.
 #pragma once
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "base/u_Progress.h"
 
@@ -50,6 +52,14 @@ class TBackupEngine {
   // guard is looked for in `guardFolder`. Closes the connection of this process first.
   TBackupOutcome Restore(const QString& backupFolder, const QString& installFolder,
                          const QString& guardFolder);
+
+  // Before anything opens the database files of `installFolder`: a restore that was killed after
+  // it had copied and checked the backup (its intent file Gatewarden.restore is there) is
+  // finished; one killed while it copied is undone (its staging folder removed). Empty when
+  // there was nothing to do (or another run holds the folder), else what happened, translated.
+  static QString FinishInterruptedRestore(const QString& installFolder);
+  // For tests: called with 0 once the intent is written and with 1, 2, ... after each move.
+  static std::function<void(int)> AfterRestoreStep;
 
   // The database files of a folder, relative: Gatewarden.sqb first, then database/*.sqb.
   static QStringList DatabaseFiles(const QString& folder);

@@ -28,16 +28,6 @@ bool ReadRecordTime(const QString& text, QDate& date, QTime& time) {
   return date.isValid() && time.isValid();
 }
 
-#ifdef Q_OS_UNIX
-void SyncFolder(const QString& folder) {
-  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-}
-#endif
-
 // Copies `source` to `target` so that `target` either does not exist or is complete, even when
 // the process dies or the power fails half-way: the copy is written beside it, flushed to disk
 // and then renamed into place. False when anything fails (the target is then not created).
@@ -61,9 +51,7 @@ bool CopyFileDurably(const QString& source, const QString& target) {
     QFile::remove(partial);
     return false;
   }
-#ifdef Q_OS_UNIX
   SyncFolder(QFileInfo(target).absolutePath());
-#endif
   return true;
 }
 
@@ -108,6 +96,18 @@ void RefuseCallersTransaction() {
 }
 
 }  // namespace
+
+void SyncFolder(const QString& folder) {
+#ifdef Q_OS_UNIX
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+#else
+  Q_UNUSED(folder);
+#endif
+}
 
 TToolOp::~TToolOp() {
   try {

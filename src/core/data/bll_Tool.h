@@ -32,6 +32,9 @@
 
 #include "data/db_Exec.h"
 
+// Makes the entries of a folder (files made, renamed or removed in it) durable.
+void SyncFolder(const QString& folder);
+
 class TToolOp {
  public:
   TToolOp() = default;

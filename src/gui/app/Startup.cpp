@@ -11,6 +11,7 @@
 #include "base/DataFolder.h"
 #include "base/Translation.h"
 #include "base/u_Function.h"
+#include "data/Backup.h"
 #include "data/DataFolderLock.h"
 #include "data/bll_config.h"
 #include "data/db_Connect.h"
@@ -40,6 +41,9 @@ bool TStartup::Run() {
   }
   // Relative file names (the database, the month files) resolve in the installation folder.
   QDir::setCurrent(GetAppPath());
+  // A restore killed half-way is finished before anything opens the database.
+  const QString restoreNote = TBackupEngine::FinishInterruptedRestore(GetAppPath());
+  if (!restoreNote.isEmpty()) HintBox(restoreNote);
   gw::SetCatalogueFolder(GetAppPath() + QStringLiteral("locale"));
   // Held for the whole run, so that a restore does not replace the files under the program.
   folderLock = std::make_unique<TDataFolderLock>(GetAppPath());

@@ -3,6 +3,8 @@
 // as it was (a damaged backup, a target that cannot take the files, a stop, a folder in use).
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -215,6 +217,56 @@ TEST_F(Backup, RestoreBringsTheBackupBackAndKeepsTheReplacedFilesAside) {
   EXPECT_TRUE(restored.Message.contains(QDir::toNativeSeparators(restored.Folder)));
   // No staging folder left behind.
   EXPECT_TRUE(Entries(installDir->path()).filter(".restore").isEmpty());
+}
+
+// A restore killed at each of its steps (a child process that ends at once at that step): the
+// next start finishes it, so the database is the backup's, never missing or empty. One killed
+// while it copied is undone, so the database is the one before.
+TEST_F(Backup, ARestoreKilledAtAnyStepIsFinishedOrUndoneByTheNextStart) {
+  StoreSomeData();
+  RecordingHost host;
+  const TBackupOutcome backup = BackUp(host);
+  ASSERT_TRUE(backup.Ok) << backup.Message.toStdString();
+  const QSet<int> backedUp = StoredRecords(backup.Folder);
+
+  // Killed while copying: the staging folder is left, no file was moved.
+  ExecSQL("update UserInfo set UName='Changed'");
+  TdbConnect::Instance().Close();
+  QDir(installDir->path()).mkpath(".restore-20260101-000000/database");
+  EXPECT_EQ(TBackupEngine::FinishInterruptedRestore(installDir->path()),
+            "An interrupted restore was undone; nothing was changed.");
+  EXPECT_EQ(Scalar("select UName from UserInfo"), "Changed");
+  EXPECT_TRUE(Entries(installDir->path()).filter(".restore").isEmpty());
+
+  bool completed = false;
+  for (int kill = 0; !completed; ++kill) {
+    SCOPED_TRACE(kill);
+    ExecSQL("update UserInfo set UName='Changed'");
+    TdbConnect::Instance().Close();
+    const pid_t child = fork();
+    if (child == 0) {
+      TBackupEngine::AfterRestoreStep = [kill](int step) {
+        if (step == kill) _exit(0);
+      };
+      RecordingHost childHost;
+      TBackupEngine(childHost).Restore(backup.Folder, installDir->path(), guardFolder.path());
+      _exit(3);  // every step done
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    completed = WIFEXITED(status) && WEXITSTATUS(status) == 3;
+    const QString finished = TBackupEngine::FinishInterruptedRestore(installDir->path());
+    if (!completed) {
+      EXPECT_EQ(finished, "An interrupted restore from " + QDir::toNativeSeparators(backup.Folder) +
+                              " was finished.");
+    }
+    EXPECT_EQ(Scalar("select UName from UserInfo"), "Ann");
+    EXPECT_EQ(StoredRecords(installDir->path()), backedUp);
+    const QStringList left = Entries(installDir->path());
+    EXPECT_TRUE(left.filter(".restore").isEmpty()) << left.join(" ").toStdString();
+    EXPECT_TRUE(left.filter("Gatewarden.restore").isEmpty());
+    ASSERT_LT(kill, 50);
+  }
 }
 
 TEST_F(Backup, RestoreIsRefusedWhileTheFolderIsInUse) {
