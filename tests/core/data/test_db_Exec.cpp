@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -234,18 +236,39 @@ TEST_F(DbConnect, AReadOnlyDatabaseRefusesWritesWithSqlitesMessage) {
   }
 }
 
-TEST_F(DbConnect, ALockedDatabaseFailsAtOnce) {
+// A lock another process holds is waited for (the program and a scheduled run share the file);
+// one held longer than the busy timeout fails with SQLite's message.
+TEST_F(DbConnect, ALockOfAnotherProcessIsWaitedForUpToTheBusyTimeout) {
+  gConn();
+  QProcess holder;
+  holder.start("/usr/bin/python3", {"-c",
+                                    "import sqlite3, sys, time\n"
+                                    "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                    "c.execute('begin exclusive')\n"
+                                    "print('held', flush=True)\n"
+                                    "time.sleep(1)\n"
+                                    "c.execute('rollback')\n",
+                                    Path("Gatewarden.sqb")});
+  ASSERT_TRUE(holder.waitForReadyRead(10000));
+  ASSERT_EQ(holder.readAllStandardOutput().trimmed(), "held");
+  ExecSQL("update PublicInfo set value='de' where id=3");
+  EXPECT_EQ(Scalar("select value from PublicInfo where id=3"), "de");
+  EXPECT_TRUE(holder.waitForFinished(10000));
+
   QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
   other.setDatabaseName(Path("Gatewarden.sqb"));
   ASSERT_TRUE(other.open());
   QSqlQuery lock(other);
   ASSERT_TRUE(lock.exec("begin exclusive transaction"));
+  QElapsedTimer waited;
+  waited.start();
   try {
-    ExecSQL("update PublicInfo set value='de' where id=3");
-    FAIL() << "no error raised";
+    ExecSQL("update PublicInfo set value='en' where id=3");
+    ADD_FAILURE() << "no error raised";
   } catch (const EDatabaseError& e) {
     EXPECT_TRUE(e.Message().contains("locked")) << e.Message().toStdString();
   }
+  EXPECT_GE(waited.elapsed(), 4000);
   lock.exec("rollback");
   lock.finish();
   other.close();
