@@ -18,6 +18,7 @@
 #include "SyncCommand.h"
 #include "VerifyCommand.h"
 #include "WhoCommand.h"
+#include "base/DataFolder.h"
 #include "base/Translation.h"
 #include "base/u_Function.h"
 
@@ -76,6 +77,7 @@ QString MainHelp(const TCommands& commands) {
 
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
+  UsePrivateFileModes();
   QStringList args = QCoreApplication::arguments().mid(1);
   if (args.removeAll(QStringLiteral("-debug")) > 0) DebugMode = true;
   const QString name = args.isEmpty() ? QString() : args.takeFirst();

@@ -2,6 +2,7 @@
 // simulated line.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -144,6 +145,47 @@ TEST_F(Cli, WithoutHomeTheProgramsFolderIsTheInstallation) {
       Finish(Start({"-c", "gatewarden-cli search --device 1 --what outports"}, "/bin/sh"));
   EXPECT_EQ(r.code, 0) << Show(r);
   EXPECT_TRUE(r.out.contains("Output 1\tDoor lock\t5")) << Show(r);
+}
+
+// The data is the user's alone, whatever the umask: the per-user data folder made at the first
+// start, its database, a month file made by a collection and a backup.
+TEST_F(Cli, TheDataFolderAndItsFilesAreTheUsersAlone) {
+  ASSERT_TRUE(QFile::copy(BuildRoot() + "/gatewarden-cli", Path("gatewarden-cli")));
+  QFile mark(Path("per-user-data"));
+  ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+  mark.close();
+  sim = std::make_unique<SimLine>();
+  kv60sim::Record record;
+  record.cardNo = "12345678";
+  record.time = QDateTime(QDate(2024, 6, 1), QTime(8, 0));
+  sim->Add(1).AddRecord(record);
+  TdbConnect::Instance().Close();
+  home.clear();
+  const QString data = Path("xdg/gatewarden");
+  const mode_t previous = ::umask(022);
+  auto start = [&](const QStringList& args) {
+    auto* p = Start(args, Path("gatewarden-cli"));
+    return p;
+  };
+  qputenv("XDG_DATA_HOME", Path("xdg").toLocal8Bit());
+  const CliRun synced = Finish(start({"sync", "--device", "1", "--no-users", "--no-params"}));
+  const CliRun backedUp = Finish(start({"backup", Path("backups")}));
+  qunsetenv("XDG_DATA_HOME");
+  ::umask(previous);
+  EXPECT_EQ(synced.code, 0) << Show(synced);
+  ASSERT_EQ(backedUp.code, 0) << Show(backedUp);
+  auto mode = [](const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+  };
+  EXPECT_EQ(mode(data), 0700);
+  EXPECT_EQ(mode(data + "/database"), 0700);
+  EXPECT_EQ(mode(data + "/Gatewarden.sqb"), 0600);
+  EXPECT_EQ(mode(data + "/database/202406.sqb"), 0600);
+  const QString backup = backedUp.out.trimmed();
+  EXPECT_EQ(mode(backup), 0700) << backup.toStdString();
+  EXPECT_EQ(mode(backup + "/Gatewarden.sqb"), 0600);
+  EXPECT_EQ(mode(backup + "/database/202406.sqb"), 0600);
 }
 
 TEST_F(Cli, SyncExitCodes) {

@@ -6,6 +6,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 const QString kMark = QStringLiteral("per-user-data");
@@ -34,12 +38,22 @@ QString PerUserDataFolder() {
                        QStringLiteral("/gatewarden"));
 }
 
+void UsePrivateFileModes() {
+#ifdef Q_OS_UNIX
+  ::umask(077);
+#endif
+}
+
 QString SeedDataFolder(const QString& programFolder, const QString& dataFolder) {
   const QDir from(programFolder);
   const QDir to(dataFolder);
   if (!to.mkpath(QStringLiteral("database")))
     return QStringLiteral("Cannot make the data folder %1.")
         .arg(QDir::toNativeSeparators(dataFolder));
+  // The data is the user's alone: cardholders, cards, keypad passwords, passages.
+  const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+  QFile::setPermissions(dataFolder, ownerOnly);
+  QFile::setPermissions(to.filePath(QStringLiteral("database")), ownerOnly);
   for (const QString& file :
        {QStringLiteral("Gatewarden.sqb"), QStringLiteral("database/dbRecord.sqb")}) {
     if (QFileInfo::exists(to.filePath(file)) || !QFileInfo::exists(from.filePath(file))) continue;
@@ -47,8 +61,7 @@ QString SeedDataFolder(const QString& programFolder, const QString& dataFolder) 
       return QStringLiteral("Cannot copy %1 into %2.")
           .arg(QDir::toNativeSeparators(from.filePath(file)), QDir::toNativeSeparators(dataFolder));
     // The delivered copy may be read-only; the user's copy must take writes.
-    QFile(to.filePath(file))
-        .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    QFile(to.filePath(file)).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   }
   for (const QString& item :
        {QStringLiteral("locale"), QStringLiteral("html"), QStringLiteral("plex.urf")}) {

@@ -21,6 +21,11 @@ QString PerUserDataFolder();
 // Nothing present is overwritten. Empty when it worked, else what failed.
 QString SeedDataFolder(const QString& programFolder, const QString& dataFolder);
 
+// At start-up of the program and the tool, before anything is written: every file and folder
+// they make (databases, month files, journals, logs, backups, exports) is the user's alone
+// (0600, folders 0700), whatever the umask says.
+void UsePrivateFileModes();
+
 // At start-up, before the installation folder is used: seeds the per-user data folder when
 // the program is installed read-only and GATEWARDEN_HOME is not set; else does nothing.
 QString PrepareDataFolder();

@@ -3,25 +3,14 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
+#include "base/DataFolder.h"
 
-QString UserName() {
-  QString user = qEnvironmentVariable("USER");
-  if (user.isEmpty()) user = qEnvironmentVariable("USERNAME");
-  return user;
-}
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
-bool SharedFolder(const QString& folder) {
-  return QDir(folder) == QDir(QDir::tempPath()) && !UserName().isEmpty();
-}
-
-}  // namespace
-
-TSingleInstance::TSingleInstance(const QString& name, const QString& folder) {
-  QString base = name;
-  if (SharedFolder(folder)) base += QLatin1Char('-') + UserName();
-  fileName = QDir(folder).filePath(base + QStringLiteral(".lock"));
-}
+TSingleInstance::TSingleInstance(const QString& name, const QString& folder)
+    : fileName(QDir(folder).filePath(name + QStringLiteral(".lock"))) {}
 
 bool TSingleInstance::TryAcquire() {
   if (held) return true;
@@ -37,5 +26,12 @@ bool TSingleInstance::TryAcquire() {
 QString TSingleInstance::DefaultFolder() {
   const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
   if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) return runtime;
-  return QDir::tempPath();
+#ifdef Q_OS_UNIX
+  // A scheduled run has no XDG_RUNTIME_DIR; the user's runtime folder of the desktop login
+  // is where the program holds its guard.
+  const QFileInfo session(QStringLiteral("/run/user/") + QString::number(::getuid()));
+  if (session.isDir() && session.ownerId() == ::getuid()) return session.filePath();
+#endif
+  // Never a fixed name in a folder every user can write to.
+  return PerUserDataFolder();
 }

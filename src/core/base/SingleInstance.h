@@ -20,8 +20,8 @@ class TSingleInstance {
   bool IsHeld() const { return held; }
   QString LockFileName() const { return fileName; }
 
-  // XDG_RUNTIME_DIR when set, otherwise the temporary folder (the file name then carries the
-  // user's name, since that folder may be shared).
+  // XDG_RUNTIME_DIR when set, else the user's runtime folder /run/user/UID when there is one,
+  // else the user's data folder (never a folder every user can write to).
   static QString DefaultFolder();
 
  private:

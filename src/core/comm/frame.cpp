@@ -49,6 +49,18 @@ QString Hex2(int value) {
   return QString::asprintf("%02X", static_cast<unsigned>(value));
 }
 
+// The keypad password of a user entry never goes into the debug log: in the request "009"
+// (add user) it is payload characters 11-16, in the reply of "011" (read user) data
+// characters 11-16.
+constexpr int kPasswordOffset = 10;
+constexpr int kPasswordWidth = 6;
+
+QString MaskedAt(QString text, int index) {
+  for (int i = index; i < index + kPasswordWidth && i < text.size(); ++i)
+    text[i] = QLatin1Char('*');
+  return text;
+}
+
 }  // namespace
 
 quint8 FrameChecksum(const QString& text, int count) {
@@ -75,7 +87,10 @@ QString BuildFrame(QChar letter, int devNo, const QString& code, const QString& 
   const int length = command.size() + 9;
   QString body = QString(letter) + QStringLiteral("00") + Hex2(devNo) + Hex2(length) + command;
   body += Hex2(FrameChecksum(body, length));
-  DebugLine(QString::fromUtf8("发出(无加密): ") + body);
+  // Body: letter, "00", device, length (7 characters), then the command code and the payload.
+  const int payloadAt = 7 + code.size();
+  DebugLine(QString::fromUtf8("发出(无加密): ") +
+            (code == QLatin1String("009") ? MaskedAt(body, payloadAt + kPasswordOffset) : body));
   return QStringLiteral("zzz") + body + QStringLiteral("jjj");
 }
 
@@ -126,6 +141,9 @@ int CheckReply(const QString& frame, QChar letter) {
     }
   }
   const int status = StrictHexPair(frame, p + 10);
-  DebugLine(QString::fromUtf8("收到(无加密): ") + frame);
+  // Reply data starts after the code (1-based p + 7) and the status: 0-based index p + 11.
+  const bool userEntry = frame.mid(p + 6, 3) == QLatin1String("011");
+  DebugLine(QString::fromUtf8("收到(无加密): ") +
+            (userEntry ? MaskedAt(frame, p + 11 + kPasswordOffset) : frame));
   return status < 0 ? 4 : status;  // a status that is not hex is no answer to rely on
 }

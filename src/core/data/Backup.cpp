@@ -20,6 +20,7 @@
 #include "data/DataFolderLock.h"
 #include "data/bll_Tool.h"
 #include "data/db_Connect.h"
+#include "data/db_Exec.h"
 
 namespace {
 
@@ -281,6 +282,72 @@ bool MoveIntoPlace(const QDir& install, const TRestoreIntent& intent, QStringLis
 
 std::function<void(int)> TBackupEngine::AfterRestoreStep;
 
+QString TBackupEngine::MissingDatabaseProblem(const QString& installFolder) {
+  const QDir install(installFolder);
+  if (QFileInfo::exists(install.filePath(kMainFile))) return QString();
+  const bool records = !QDir(install.filePath(QStringLiteral("database")))
+                            .entryList({QStringLiteral("2?????.sqb")}, QDir::Files)
+                            .isEmpty();
+  const bool restoreLeft =
+      QFileInfo::exists(install.filePath(kIntentFile)) ||
+      !install
+           .entryList({kStagingStem + QLatin1Char('*'), QStringLiteral("replaced-*")},
+                      QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)
+           .isEmpty();
+  if (!records && !restoreLeft) return QString();
+  return _("The database Gatewarden.sqb is missing in %1, although the folder holds collected "
+           "records or the files of a restore. A new, empty database would lose every user, "
+           "door and authorisation. Restore a backup (gatewarden-cli restore), or put "
+           "Gatewarden.sqb back (a replaced-... folder keeps the files a restore replaced).")
+      .arg(Native(install.absolutePath()));
+}
+
+QStringList TBackupEngine::LaterRevocations(const QString& restoredMain,
+                                            const QString& replacedMain) {
+  QStringList lines;
+  TSqliteFile db;
+  if (!QFileInfo::exists(replacedMain) || !db.Open(restoredMain, SQLITE_OPEN_READONLY))
+    return lines;
+  const auto hasLedger = [&db](const char* schema) {
+    const QByteArray sql = QByteArray("select 1 from ") + schema +
+                           ".sqlite_master where type='table' and name='RevocationLedger'";
+    bool found = false;
+    sqlite3_exec(
+        db.db, sql.constData(),
+        [](void* flag, int, char**, char**) {
+          *static_cast<bool*>(flag) = true;
+          return 0;
+        },
+        &found, nullptr);
+    return found;
+  };
+  const QByteArray attach = "attach '" + QuotedSql(replacedMain).toUtf8() + "' as replaced";
+  if (sqlite3_exec(db.db, attach.constData(), nullptr, nullptr, nullptr) != SQLITE_OK ||
+      !hasLedger("replaced"))
+    return lines;
+  QByteArray sql =
+      "select DeviceId, coalesce(DName,''), coalesce(UID,''), coalesce(UCard,''), "
+      "coalesce(UName,'') from replaced.RevocationLedger l where Closed=0";
+  if (hasLedger("main"))
+    sql +=
+        " and not exists (select 1 from main.RevocationLedger m where m.UID=l.UID and "
+        "m.UCard=l.UCard and m.DeviceId=l.DeviceId and m.QueuedAt=l.QueuedAt)";
+  sql += " order by LedgerId";
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db.db, sql.constData(), -1, &statement, nullptr) != SQLITE_OK)
+    return lines;
+  const auto text = [statement](int column) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
+  };
+  while (sqlite3_step(statement) == SQLITE_ROW) {
+    lines << _("device %1 (%2): UID %3, card %4, %5")
+                 .arg(sqlite3_column_int(statement, 0))
+                 .arg(text(1), text(2), text(3), text(4));
+  }
+  sqlite3_finalize(statement);
+  return lines;
+}
+
 QString TBackupEngine::FinishInterruptedRestore(const QString& installFolder) {
   const QDir install(installFolder);
   const QStringList leftovers = install.entryList({kStagingStem + QLatin1Char('*')},
@@ -313,6 +380,16 @@ QString TBackupEngine::FinishInterruptedRestore(const QString& installFolder) {
   QFile::remove(install.filePath(kIntentFile));
   SyncFolder(install.absolutePath());
   return message;
+}
+
+void TBackupEngine::RemoveStalePartials(const QDir& target) {
+  const QStringList partials =
+      target.entryList({QLatin1Char('.') + BackupPrefix() + QStringLiteral("*.partial")},
+                       QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+  for (const QString& name : partials) {
+    TDataFolderLock writer(target.filePath(name));
+    if (writer.TryExclusive()) QDir(target.filePath(name)).removeRecursively();
+  }
 }
 
 QString TBackupEngine::BackupPrefix() {
@@ -373,10 +450,16 @@ TBackupOutcome TBackupEngine::Backup(const QString& installFolder, const QString
   }
   const QString nothingKept = QLatin1Char(' ') + _("Nothing was kept.");
   QDir target(targetFolder);
+  RemoveStalePartials(target);
   const QString finalName = FreeName(target, BackupPrefix() + TimeStamp());
   // Hidden while it is written; it gets the backup's name only when complete.
   const QString partialName = QLatin1Char('.') + finalName + QStringLiteral(".partial");
-  if (!QDir().mkpath(target.absolutePath()) || !target.mkpath(partialName)) {
+  // Held while the backup is written: a later backup removes a hidden folder only when no
+  // backup holds it (its writer was killed).
+  TDataFolderLock writing(target.filePath(partialName));
+  if (!QDir().mkpath(target.absolutePath()) || !target.mkpath(partialName) ||
+      !writing.TryExclusive()) {
+    if (target.exists(partialName)) QDir(target.filePath(partialName)).removeRecursively();
     out.Message =
         _("Cannot write into %1: %2.")
             .arg(Native(target.absolutePath()), QString::fromLocal8Bit(std::strerror(errno))) +
@@ -395,6 +478,7 @@ TBackupOutcome TBackupEngine::Backup(const QString& installFolder, const QString
   }
   const QString problem =
       CopyAll(installFolder, files, partial, target.absolutePath(), out.Stopped);
+  QFile::remove(writing.FileName());  // the lock stays held through its open descriptor
   if (problem.isEmpty() && !target.rename(partialName, finalName)) {
     out.Message =
         _("Cannot write into %1: %2.")
@@ -498,6 +582,18 @@ TBackupOutcome TBackupEngine::Restore(const QString& backupFolder, const QString
   out.Files = files;
   QStringList lines{
       _("Restored %1 database files from %2.").arg(files.size()).arg(Native(backupFolder))};
+  lines << _(
+      "The authorisations and pending removals of the backup are back; removals queued "
+      "after the backup was taken are not.");
+  const QStringList later =
+      LaterRevocations(install.filePath(kMainFile), replaced.filePath(kMainFile));
+  if (!later.isEmpty()) {
+    lines << _(
+        "Revocations recorded after the backup was taken; repeat them (remove these "
+        "authorisations or users again), or the next synchronisation writes the entries "
+        "back:");
+    for (const QString& line : later) lines << QStringLiteral("  ") + line;
+  }
   if (movedAside.isEmpty()) {
     QDir(replaced).removeRecursively();
   } else {

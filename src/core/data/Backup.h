@@ -14,6 +14,7 @@
 // killed after the intent was written.
 #pragma once
 
+#include <QDir>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -58,6 +59,15 @@ class TBackupEngine {
   // finished; one killed while it copied is undone (its staging folder removed). Empty when
   // there was nothing to do (or another run holds the folder), else what happened, translated.
   static QString FinishInterruptedRestore(const QString& installFolder);
+  // Before the program opens the main database, which it would make anew, empty and with the
+  // initial password, when it is missing: empty when it is there or the folder holds nothing
+  // else of an installation in use, else what happened and what to do (translated).
+  static QString MissingDatabaseProblem(const QString& installFolder);
+  // The revocations recorded in `replacedMain` that `restoredMain` does not hold (queued after
+  // the backup was taken, not closed): one line each, translated; empty when there are none or
+  // the replaced file cannot be read.
+  static QStringList LaterRevocations(const QString& restoredMain, const QString& replacedMain);
+
   // For tests: called with 0 once the intent is written and with 1, 2, ... after each move.
   static std::function<void(int)> AfterRestoreStep;
 
@@ -67,6 +77,9 @@ class TBackupEngine {
   static QString BackupPrefix();
 
  private:
+  // Removes the hidden folders of backups that were killed while they wrote (no backup holds
+  // them any more).
+  static void RemoveStalePartials(const QDir& target);
   // Copies and checks each file; empty when all went well, else the message (which names
   // `shownTarget` as the place written to).
   QString CopyAll(const QString& fromFolder, const QStringList& files, const QString& toFolder,

@@ -28,8 +28,11 @@ bool TDataFolderLock::TryExclusive() {
 
 #ifdef Q_OS_UNIX
 bool TDataFolderLock::Lock(bool exclusive) {
-  if (fd < 0)
-    fd = ::open(QFile::encodeName(fileName).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const QByteArray name = QFile::encodeName(fileName);
+  if (fd < 0) fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // A lock file this user may only read (made by another user of a shared folder, or in a
+  // folder that is read-only now) still locks: flock needs no write access.
+  if (fd < 0) fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return !exclusive;
   // flock locks belong to the open file, so a second lock object in this process competes
   // like another process would.

@@ -13,8 +13,9 @@ class TDataFolderLock {
   TDataFolderLock(const TDataFolderLock&) = delete;
   TDataFolderLock& operator=(const TDataFolderLock&) = delete;
 
-  // Shares the folder with other runs. False only while a restore holds it. A folder where the
-  // lock file cannot be made (read-only) is used without the lock.
+  // Shares the folder with other runs. False only while a restore holds it. A lock file that
+  // can only be read is locked all the same; a folder where it can neither be made nor opened
+  // is used without the lock.
   bool TryShared();
   // Takes the folder for this process alone; false while any other run uses it or the lock
   // file cannot be made.

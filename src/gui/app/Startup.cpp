@@ -33,6 +33,7 @@ TStartup::~TStartup() = default;
 bool TStartup::Run() {
   // Form translation touches captions only, so data properties (field names, status texts)
   // need no exclusion list.
+  UsePrivateFileModes();
   const QString dataFolderProblem = PrepareDataFolder();
   if (!dataFolderProblem.isEmpty()) {
     HintBox(dataFolderProblem);
@@ -44,6 +45,12 @@ bool TStartup::Run() {
   // A restore killed half-way is finished before anything opens the database.
   const QString restoreNote = TBackupEngine::FinishInterruptedRestore(GetAppPath());
   if (!restoreNote.isEmpty()) HintBox(restoreNote);
+  const QString missing = TBackupEngine::MissingDatabaseProblem(GetAppPath());
+  if (!missing.isEmpty()) {
+    HintBox(missing);
+    exitCode = 1;
+    return false;
+  }
   gw::SetCatalogueFolder(GetAppPath() + QStringLiteral("locale"));
   // Held for the whole run, so that a restore does not replace the files under the program.
   folderLock = std::make_unique<TDataFolderLock>(GetAppPath());

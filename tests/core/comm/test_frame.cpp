@@ -137,6 +137,46 @@ TEST_F(FrameDebugLog, WritesTheSendAndReceiveLinesInGbk) {
       << lines[1].toStdString();
 }
 
+// The keypad password of a user entry, sent ("009") or read back ("011"), is masked in the debug
+// log; the frame itself is sent as it is.
+TEST_F(FrameDebugLog, KeypadPasswordsAreMaskedInTheLog) {
+  DebugMode = true;
+  const QString payload =
+      "01"
+      "01FFFFFF"
+      "654321"
+      "12345678"
+      "0001";
+  const QString frame = BuildFrame(QLatin1Char('A'), 1, "009", payload);
+  EXPECT_TRUE(frame.contains(payload));
+  QString reply =
+      "zA000128011"
+      "00"
+      "01"
+      "01FFFFFF"
+      "654321"
+      "12345678"
+      "0001";
+  reply += QString::asprintf("%02X", FrameChecksum(reply, reply.size())) + "j";
+  CheckReply(reply, QLatin1Char('A'));
+  BuildFrame(QLatin1Char('A'), 1, "021",
+             "01"
+             "654321");  // another command: as it is
+  DebugMode = false;
+  QFile log(DebugLogFileName(Today()));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = log.readAll().split('\n');
+  ASSERT_GE(lines.size(), 3);
+  EXPECT_TRUE(lines[0].contains("0101FFFFFF******123456780001")) << lines[0].toStdString();
+  EXPECT_TRUE(lines[1].contains("0101FFFFFF******123456780001")) << lines[1].toStdString();
+  EXPECT_FALSE(lines[0].contains("654321"));
+  EXPECT_FALSE(lines[1].contains("654321"));
+  EXPECT_TRUE(
+      lines[2].contains("021"
+                        "01"
+                        "654321"));
+}
+
 TEST_F(FrameDebugLog, AnUnwritableLogDoesNotBreakTheLink) {
   AppPath = Path("no such folder/");
   DebugMode = true;

@@ -20,6 +20,7 @@
 #include "data/DataFolderLock.h"
 #include "data/bll_Tool.h"
 #include "data/db_Connect.h"
+#include "model/bll_RegUser.h"
 #include "support/TestInstall.h"
 
 namespace {
@@ -267,6 +268,72 @@ TEST_F(Backup, ARestoreKilledAtAnyStepIsFinishedOrUndoneByTheNextStart) {
     EXPECT_TRUE(left.filter("Gatewarden.restore").isEmpty());
     ASSERT_LT(kill, 50);
   }
+}
+
+// After a restore the operator learns that the backup's authorisations are back and which
+// revocations were recorded after the backup was taken, so that they can be repeated.
+TEST_F(Backup, ARestoreListsTheRevocationsRecordedAfterTheBackup) {
+  StoreSomeData();
+  ExecSQL("insert into Door(Did, DeviceId, DName, DGrpId) values(1, 3, 'Front', 0)");
+  TRegUserOperater().AddWaitingDelete("0001", "00000001", 3);  // before the backup
+  TdbConnect::Instance().Close();
+  RecordingHost host;
+  const TBackupOutcome backup = BackUp(host);
+  ASSERT_TRUE(backup.Ok) << backup.Message.toStdString();
+  TRegUserOperater().AddWaitingDelete("7", "00000007", 3);  // after it, Ann's
+  TdbConnect::Instance().Close();
+
+  const TBackupOutcome restored = Restore(backup.Folder);
+  ASSERT_TRUE(restored.Ok) << restored.Message.toStdString();
+  const QStringList lines = restored.Message.split('\n');
+  EXPECT_TRUE(
+      lines.contains("The authorisations and pending removals of the backup are back; "
+                     "removals queued after the backup was taken are not."))
+      << restored.Message.toStdString();
+  EXPECT_TRUE(lines.contains("  device 3 (Front): UID 7, card 00000007, Ann"))
+      << restored.Message.toStdString();
+  EXPECT_TRUE(lines.filter("UID 0001").isEmpty());
+}
+
+// A backup killed while it wrote leaves its hidden folder behind; the next backup removes it,
+// but not the folder of a backup that is still being written.
+TEST_F(Backup, TheNextBackupRemovesTheFoldersOfKilledBackups) {
+  StoreSomeData();
+  QDir t(target.path());
+  const QString killed = ".gatewarden-20200101-000000.partial";
+  const QString writing = ".gatewarden-20200101-000001.partial";
+  ASSERT_TRUE(t.mkpath(killed + "/database") && t.mkpath(writing));
+  QFile half(t.filePath(killed + "/Gatewarden.sqb"));
+  ASSERT_TRUE(half.open(QIODevice::WriteOnly));
+  half.write("half a copy");
+  half.close();
+  TDataFolderLock running(t.filePath(writing));
+  ASSERT_TRUE(running.TryExclusive());
+
+  RecordingHost host;
+  const TBackupOutcome outcome = BackUp(host);
+  ASSERT_TRUE(outcome.Ok) << outcome.Message.toStdString();
+  EXPECT_FALSE(t.exists(killed));
+  EXPECT_TRUE(t.exists(writing));
+  EXPECT_FALSE(QFile::exists(outcome.Folder + "/Gatewarden.lock"));
+}
+
+// A lock file this user may only read still locks the folder: a run shares it, and a restore
+// gets it alone only when no run holds it.
+TEST(DataFolderLock, ALockFileThatCanOnlyBeReadStillLocks) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root opens every file for writing";
+  QTemporaryDir folder;
+  {
+    TDataFolderLock first(folder.path());
+    ASSERT_TRUE(first.TryShared());
+  }
+  ASSERT_TRUE(QFile::setPermissions(folder.filePath("Gatewarden.lock"), QFileDevice::ReadOwner));
+  auto run = std::make_unique<TDataFolderLock>(folder.path());
+  ASSERT_TRUE(run->TryShared());
+  TDataFolderLock restore(folder.path());
+  EXPECT_FALSE(restore.TryExclusive());
+  run.reset();
+  EXPECT_TRUE(restore.TryExclusive());
 }
 
 TEST_F(Backup, RestoreIsRefusedWhileTheFolderIsInUse) {

@@ -1,11 +1,14 @@
 // Our platform layers: translation of forms, the help view, the skin, the single-instance
 // guard.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +25,7 @@
 #include "app/FormTranslation.h"
 #include "app/HelpView.h"
 #include "app/Skin.h"
+#include "base/DataFolder.h"
 #include "base/SingleInstance.h"
 #include "base/Translation.h"
 
@@ -195,13 +199,15 @@ TEST_F(PlatformLayers, TheGuardAdmitsOneHolderAtATime) {
   EXPECT_TRUE(second.TryAcquire());
 }
 
-TEST_F(PlatformLayers, WithoutARuntimeFolderTheGuardLivesInTheTemporaryFolderPerUser) {
+TEST_F(PlatformLayers, WithoutARuntimeFolderTheGuardLivesInAFolderOfTheUser) {
   qunsetenv("XDG_RUNTIME_DIR");
-  EXPECT_EQ(TSingleInstance::DefaultFolder(), QDir::tempPath());
-  const QByteArray user = qgetenv("USER");
-  qputenv("USER", "alice");
-  EXPECT_TRUE(TSingleInstance("Tallowin_Kv300_60")
-                  .LockFileName()
-                  .endsWith("/Tallowin_Kv300_60-alice.lock"));
-  qputenv("USER", user);
+  const QString folder = TSingleInstance::DefaultFolder();
+  EXPECT_FALSE(folder.startsWith(QDir::tempPath())) << folder.toStdString();
+  const QString session = "/run/user/" + QString::number(::getuid());
+  if (QFileInfo(session).isDir())
+    EXPECT_EQ(folder, session);
+  else
+    EXPECT_EQ(folder, PerUserDataFolder());
+  EXPECT_EQ(TSingleInstance("Tallowin_Kv300_60", folder).LockFileName(),
+            QDir(folder).filePath("Tallowin_Kv300_60.lock"));
 }

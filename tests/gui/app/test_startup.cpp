@@ -19,6 +19,7 @@
 #include "base/Translation.h"
 #include "base/u_Function.h"
 #include "data/bll_Login.h"
+#include "data/db_Connect.h"
 
 class Startup : public ShellTest {
  protected:
@@ -208,6 +209,22 @@ TEST_F(Startup, ADatabaseThatCannotBeOpenedEndsTheStartUpWithItsError) {
       << messages.hints[0].toStdString();
   EXPECT_GT(messages.hints[0].size(), QString("The database cannot be opened.\n\n").size());
   EXPECT_FALSE(startup->Guard().IsHeld());
+}
+
+// A main database missing beside collected records is not made anew, empty and with the
+// initial password: the start-up says what happened and what to do, and ends.
+TEST_F(Startup, AMissingDatabaseBesideCollectedRecordsIsNotMadeAnew) {
+  TdbConnect::Instance().Close();
+  ASSERT_TRUE(QFile::copy(Path("database/dbRecord.sqb"), Path("database/200909.sqb")));
+  ASSERT_TRUE(QFile::remove(Path("Gatewarden.sqb")));
+  bool asked = false;
+  EXPECT_FALSE(Start([&](TfrmLogin&) { asked = true; }));
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(startup->ExitCode(), 1);
+  ASSERT_EQ(messages.hints.size(), 1);
+  EXPECT_TRUE(messages.hints[0].startsWith("The database Gatewarden.sqb is missing in "))
+      << messages.hints[0].toStdString();
+  EXPECT_FALSE(QFile::exists(Path("Gatewarden.sqb")));
 }
 
 TEST_F(Startup, TheStoredLanguageIsUsedAndOneWithoutCatalogueGivesTheEnglishTexts) {
