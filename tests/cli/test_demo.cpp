@@ -1,6 +1,7 @@
 // The demo line of `make run`, end to end: scripts/run.sh starts kv60sim --demo and seeds a
 // database without doors; in place of the desktop program a stand-in runs what a newcomer
-// would do (synchronise, read back) with gatewarden-cli and dumps the controllers' state.
+// would do (synchronise, read back) with gatewarden-cli and dumps the controllers' state (into
+// the ports folder, the only place a dump may write).
 #include <gtest/gtest.h>
 
 #include <QDate>
@@ -37,8 +38,8 @@ echo $? >"$here/sync.code"
 "$cli" search --device 1 --what zones >"$here/search.out" 2>/dev/null
 "$cli" report --from %2 --to %3 --format csv --out "$here/report.csv" 2>/dev/null
 for dev in 1 2; do
-  echo "dump $dev $here/dump$dev.json" >"$GATEWARDEN_PORTS/control"
-  for i in $(seq 50); do [ -s "$here/dump$dev.json" ] && break; sleep 0.1; done
+  echo "dump $dev dump$dev.json" >"$GATEWARDEN_PORTS/control"
+  for i in $(seq 50); do [ -s "$GATEWARDEN_PORTS/dump$dev.json" ] && break; sleep 0.1; done
 done
 )sh")
                       .arg(BuildRoot(), FormatDate(QDate::currentDate().addMonths(-1)),
@@ -104,7 +105,7 @@ TEST_F(DemoLine, ANewcomerSynchronisesReadsBackAndFindsTheRecords) {
   EXPECT_TRUE(Read("report.csv").contains("\"Main entrance\"")) << Read("report.csv").toStdString();
   // The users of the database are on the controllers: Dirk Vos (no card) by his UID twice.
   const QJsonArray users =
-      QJsonDocument::fromJson(Read("dump1.json").toUtf8()).object()["users"].toArray();
+      QJsonDocument::fromJson(Read("ports/dump1.json").toUtf8()).object()["users"].toArray();
   QStringList cards;
   for (const auto& u : users) cards << u.toObject()["cardNo"].toString();
   cards.sort();

@@ -43,9 +43,8 @@ TEST(ControlChannel, CommandsChangeTheLineAndItsControllers) {
   EXPECT_EQ(dump["serial"].toString(), "ABC123456");
   EXPECT_EQ(dump["records"].toArray().size(), 6);
   EXPECT_EQ(dump["users"].toArray()[0].toObject()["userId"].toString(), "0042");
-  QTemporaryDir dir;
-  EXPECT_EQ(RunControlCommand(line, "dump 3 " + dir.filePath("state.json")), "ok");
-  EXPECT_TRUE(QFile::exists(dir.filePath("state.json")));
+  EXPECT_TRUE(RunControlCommand(line, "records 3 100001").startsWith("error:"));  // capped
+  EXPECT_EQ(c->Records().size(), 6u);
 
   EXPECT_TRUE(RunControlCommand(line, "card 9 12345678").startsWith("error:"));  // no such
   EXPECT_TRUE(RunControlCommand(line, "frobnicate").startsWith("error:"));
@@ -56,6 +55,32 @@ TEST(ControlChannel, CommandsChangeTheLineAndItsControllers) {
   EXPECT_TRUE(line.Pacing());
   EXPECT_EQ(RunControlCommand(line, "pacing off"), "ok");
   EXPECT_FALSE(line.Pacing());
+}
+
+// A dump goes into a file of the line's ports folder only: no other folder, no link.
+TEST(ControlChannel, ADumpWritesOnlyIntoThePortsFolder) {
+  QTemporaryDir dir;
+  const QString ports = dir.filePath("ports");
+  kv60sim::Line line;
+  line.AddController(3, "ABC123456");
+  EXPECT_TRUE(RunControlCommand(line, "dump 3 state.json").startsWith("error:"));  // not started
+  ASSERT_TRUE(line.Start(ports, 1));
+  EXPECT_EQ(RunControlCommand(line, "dump 3 state.json"), "ok");
+  EXPECT_TRUE(QFile::exists(ports + "/state.json"));
+  EXPECT_EQ(RunControlCommand(line, "dump 3 " + ports + "/again.json"), "ok");
+  QFile victim(dir.filePath("victim.txt"));
+  ASSERT_TRUE(victim.open(QIODevice::WriteOnly));
+  victim.write("keep");
+  victim.close();
+  ASSERT_TRUE(QFile::link(victim.fileName(), ports + "/link.json"));
+  for (const QString& name : {dir.filePath("victim.txt"), QString("../victim.txt"),
+                              QString("link.json"), QString("/etc/x.json")}) {
+    EXPECT_TRUE(RunControlCommand(line, "dump 3 " + name).startsWith("error:"))
+        << name.toStdString();
+  }
+  ASSERT_TRUE(victim.open(QIODevice::ReadOnly));
+  EXPECT_EQ(victim.readAll(), "keep");
+  line.Stop();
 }
 
 TEST(ControlChannel, FaultsAreParsedWithTheirOptions) {

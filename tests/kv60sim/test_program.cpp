@@ -75,9 +75,9 @@ TEST_F(Kv60SimProgram, AnswersTheProgramAndTakesCommands) {
   EXPECT_EQ(MjTestOnline(2, 3), 0);
 
   ASSERT_EQ(MjSetSensorDelay(2, 3, 300), 0);
-  sim.write("dump 3 " + QFile::encodeName(Path("state.json")) + "\n");
+  sim.write("dump 3 state.json\n");  // into the ports folder
   ASSERT_FALSE(ReadLineWith("ok").isEmpty());
-  QFile state(Path("state.json"));
+  QFile state(ports + "/state.json");
   ASSERT_TRUE(state.open(QIODevice::ReadOnly));
   const QJsonObject dump = QJsonDocument::fromJson(state.readAll()).object();
   EXPECT_EQ(dump["options"].toObject()["sensorDelay"].toInt(), 300);
@@ -99,6 +99,25 @@ TEST_F(Kv60SimProgram, EndsCleanlyOnTerminate) {
   ASSERT_TRUE(sim.waitForFinished(3000));
   EXPECT_EQ(sim.exitStatus(), QProcess::NormalExit);
   EXPECT_FALSE(QFileInfo(ports + "/COM2").isSymLink());
+}
+
+// The control channel takes only a FIFO of the user: a regular file (or a link to one) given
+// as --control is refused and left as it was.
+TEST_F(Kv60SimProgram, RefusesAControlPathThatIsNoFifo) {
+  QFile file(Path("notes.txt"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("quit\n");
+  file.close();
+  ASSERT_TRUE(QFile::link(Path("notes.txt"), Path("link")));
+  for (const QString& control : {Path("notes.txt"), Path("link")}) {
+    sim.start(BuildRoot() + "/kv60sim", {"--ports", Path("ports"), "--control", control});
+    ASSERT_TRUE(sim.waitForFinished(5000));
+    EXPECT_NE(sim.exitCode(), 0);
+    EXPECT_TRUE(sim.readAllStandardError().contains("is no FIFO of this user"));
+  }
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), "quit\n");
+  EXPECT_FALSE(QFileInfo(Path("ports/COM1")).isSymLink());  // the line is gone again
 }
 
 TEST_F(Kv60SimProgram, RefusesBadOptions) {

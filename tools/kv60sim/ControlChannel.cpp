@@ -1,6 +1,8 @@
 #include "ControlChannel.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QStringList>
 
@@ -16,7 +18,8 @@ const char* const kHelp =
     "add DEV SERIAL [VERSION]              add a controller (device number 1..255)\n"
     "card DEV CARD [DOOR] [in|out]         present a card at the reader of a door\n"
     "record DEV TEXT                       store a record text (38 characters)\n"
-    "records DEV COUNT                     store COUNT card records (cards 00000001, ...)\n"
+    "records DEV COUNT                     store COUNT card records (cards 00000001, ...),\n"
+    "                                      at most 100000 at a time\n"
     "clock DEV yyyy-MM-ddTHH:mm:ss         set a controller's clock\n"
     "fault KIND [dev=N] [cmd=CODE] [times=N] [ms=N] [status=HH] [pos=N] [n=N] [code=XX] "
     "[text=T]\n"
@@ -26,7 +29,33 @@ const char* const kHelp =
     "faults clear                          drop every fault\n"
     "pacing on|off                         9600-baud pacing\n"
     "hangup | reconnect                    drop the line / bring it back\n"
-    "dump DEV [FILE]                       a controller's state as JSON (to FILE when given)";
+    "dump DEV [FILE]                       a controller's state as JSON (to FILE in the ports\n"
+    "                                      folder when given)";
+
+// More records than a controller could hold in years; a bigger count is a typing error.
+constexpr int kMaxRecordsPerCommand = 100000;
+
+// The file a dump may write: inside the line's ports folder (a relative name is taken from
+// there), never through a link. Empty, with `error` set, for any other name.
+QString DumpFile(const Line& line, const QString& name, QString& error) {
+  if (line.LinkPath().isEmpty()) {
+    error = QStringLiteral(
+        "dump to a file needs a started line (the file goes into its ports "
+        "folder)");
+    return QString();
+  }
+  const QDir ports(QFileInfo(line.LinkPath()).absolutePath());
+  const QFileInfo target(ports, name);
+  const QString inside = ports.canonicalPath();
+  const QString folder = QFileInfo(target.absolutePath()).canonicalFilePath();
+  if (inside.isEmpty() || folder.isEmpty() ||
+      (folder != inside && !folder.startsWith(inside + QLatin1Char('/'))) || target.isSymLink() ||
+      target.isDir()) {
+    error = QStringLiteral("dump writes only files in the ports folder ") + ports.path();
+    return QString();
+  }
+  return target.absoluteFilePath();
+}
 
 QString Error(const QString& text) {
   return QStringLiteral("error: ") + text;
@@ -165,8 +194,8 @@ QString RunControlCommand(Line& line, const QString& command) {
   }
   if (verb == QLatin1String("records")) {
     int count = 0;
-    if (words.size() != 3 || !ToInt(words[2], count) || count < 0)
-      return Error(QStringLiteral("records DEV COUNT"));
+    if (words.size() != 3 || !ToInt(words[2], count) || count < 0 || count > kMaxRecordsPerCommand)
+      return Error(QStringLiteral("records DEV COUNT (COUNT 0..%1)").arg(kMaxRecordsPerCommand));
     const int first = static_cast<int>(c->Records().size()) + 1;
     for (int i = 0; i < count; ++i) {
       Record r;
@@ -184,7 +213,10 @@ QString RunControlCommand(Line& line, const QString& command) {
   if (verb == QLatin1String("dump")) {
     const QString json = line.Dump(devNo);
     if (words.size() < 3) return json.trimmed();
-    QFile file(words[2]);
+    QString error;
+    const QString name = DumpFile(line, words[2], error);
+    if (name.isEmpty()) return Error(error);
+    QFile file(name);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(json.toUtf8()) < 0)
       return Error(file.errorString());
     return QStringLiteral("ok");

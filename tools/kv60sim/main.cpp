@@ -160,15 +160,25 @@ int main(int argc, char** argv) {
 
   QString fifoPath;
   int fifoFd = -1;
+  bool madeFifo = false;
   if (parser.isSet(control)) {
     fifoPath = QDir(parser.value(control)).absolutePath();
     const QByteArray name = QFile::encodeName(fifoPath);
-    if (::mkfifo(name.constData(), 0600) != 0 && errno != EEXIST) {
+    madeFifo = ::mkfifo(name.constData(), 0600) == 0;
+    if (!madeFifo && errno != EEXIST) {
       std::fprintf(stderr, "kv60sim: cannot make the FIFO %s\n", name.constData());
       return 1;
     }
+    // An existing path is taken only when it is a FIFO of this user: commands from a FIFO
+    // someone else made, or reading a regular file or a device, would be a hole.
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0 || !S_ISFIFO(st.st_mode) || st.st_uid != ::getuid()) {
+      std::fprintf(stderr, "kv60sim: %s is no FIFO of this user\n", name.constData());
+      line.Stop();
+      return 1;
+    }
     // Opened for writing too, so that the FIFO never reads as ended between two writers.
-    fifoFd = ::open(name.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    fifoFd = ::open(name.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
   }
 
   Print(QStringLiteral("kv60sim: COM%1 is %2 -> %3%4; \"help\" lists the commands")
@@ -197,9 +207,7 @@ int main(int argc, char** argv) {
     }
   }
   line.Stop();
-  if (fifoFd >= 0) {
-    ::close(fifoFd);
-    QFile::remove(fifoPath);
-  }
+  if (fifoFd >= 0) ::close(fifoFd);
+  if (madeFifo) QFile::remove(fifoPath);
   return 0;
 }
