@@ -152,6 +152,7 @@ void TSyncRun::SyncDoor(int row, const TSyncRow& door) {
   if (options.Collect) Collect(door);
   if (!IsPortOpen(port)) {
     // Nothing more can reach this controller; the next door opens the port again.
+    if (doorFailures.isEmpty()) Failure(_("The serial port has closed."));
     Status(_("Sync operation Finish, but failed: %1").arg(doorFailures.join(QStringLiteral("; "))));
     return;
   }
