@@ -79,6 +79,12 @@ int NodeGroupId(const QTreeWidgetItem* node) {
   return node->data(0, GroupIdRole).toInt();
 }
 
+// A group with a row of its own: neither "Ungrouped Users" nor the search result.
+bool IsStoredGroupNode(const QTreeWidgetItem* node) {
+  const int id = NodeGroupId(node);
+  return node && !node->parent() && id != 0 && id != kSearchResultGroup;
+}
+
 QString GroupCaption(const QString& name, int count) {
   return name + QStringLiteral("(") + QString::number(count) + QStringLiteral(")");
 }
@@ -392,8 +398,7 @@ void TframUser::HandleFunctionKey(int key) {
 // ---- menus ----------------------------------------------------------------------------------
 
 void TframUser::PreparepmUserGrp() {
-  const int id = NodeGroupId(SelectedGroupNode());
-  const bool stored = SelectedGroupNode() && id != 0 && id != kSearchResultGroup;
+  const bool stored = IsStoredGroupNode(SelectedGroupNode());
   for (QAction* item : {pmmSetGroup, pmmDelGroup, pmmSetUsers, pmmDivide}) item->setVisible(stored);
 }
 
@@ -433,6 +438,7 @@ void TframUser::pmmSetGroupClick() {
     HintBox(_("Please select user group node."));
     return;
   }
+  if (!IsStoredGroupNode(node)) return;  // the built-in groups have no name to change
   const auto group = node->data(0, NodeDataRole).value<TUserGrp>();
   TfrmUserGrpSet dialog(this, this);
   dialog.lblHint->setText(_("Modify user group information"));
