@@ -3,12 +3,14 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/FormTranslation.h"
 #include "app/Pictures.h"
+#include "base/Translation.h"
 
 TfrmShowBase::TfrmShowBase(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
   QPalette sky = palette();
@@ -58,7 +60,7 @@ TfrmShowBase::TfrmShowBase(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Fra
   sbClose->setAutoRaise(true);
   sbClose->setFixedSize(23, 23);
   sbClose->setIcon(QIcon(Picture(QStringLiteral("close.png"))));
-  sbClose->setFocusPolicy(Qt::NoFocus);
+  sbClose->setAccessibleName(N_("Close window"));  // reached by Tab; Esc closes too
   titleRow->addWidget(sbClose);
   grid->addWidget(title, 0, 0);
 
@@ -76,4 +78,12 @@ void TfrmShowBase::FormCreate() {
 
 void TfrmShowBase::sbCloseClick() {
   close();
+}
+
+void TfrmShowBase::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    sbCloseClick();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }

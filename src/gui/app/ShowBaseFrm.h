@@ -28,4 +28,6 @@ class TfrmShowBase : public QWidget {
 
  protected:
   void FormCreate();
+  // Esc closes the window, as its close button does.
+  void keyPressEvent(QKeyEvent* event) override;
 };

@@ -10,7 +10,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
@@ -401,6 +404,16 @@ TEST_F(DoorPage, RefusedWritesAreShownAndChangeNothing) {
     page->LoadDoorTree();
     EXPECT_EQ(Tree(), before) << c.what;
   }
+}
+
+TEST_F(DoorPage, EscInTheDoorViewClosesIt) {
+  OfficeWithDoors();
+  page->tvDoor->setCurrentItem(Node("Front (5)"));
+  page->tvDoorDblClick();
+  QPointer<TfrmShowDoor> view = page->ShowDoorWindow();
+  ASSERT_FALSE(view.isNull());
+  QTest::keyClick(view->clbAuthority, Qt::Key_Escape);
+  EXPECT_TRUE(view.isNull() || !view->isVisible());
 }
 
 TEST_F(DoorPage, InTheMainWindowTheDoorViewFollowsTheDoubleClickedDoor) {
