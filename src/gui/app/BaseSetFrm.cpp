@@ -1,11 +1,13 @@
 #include "app/BaseSetFrm.h"
 
+#include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -103,6 +105,20 @@ void TfrmBaseEdit::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QDialog::keyPressEvent(event);
+}
+
+// Closing the window by its title bar is Cancel, with whatever the dialog's Cancel does.
+void TfrmBaseEdit::closeEvent(QCloseEvent* event) {
+  if (!isVisible()) {
+    QDialog::closeEvent(event);
+    return;
+  }
+  const QPointer<TfrmBaseEdit> alive(this);
+  btnCancelClick();
+  if (alive && isVisible())
+    event->ignore();
+  else
+    event->accept();
 }
 
 void TfrmBaseEdit::showEvent(QShowEvent* event) {
