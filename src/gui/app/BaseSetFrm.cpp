@@ -14,6 +14,7 @@
 
 #include "app/FormTranslation.h"
 #include "app/Pictures.h"
+#include "app/u_FunctionWidgets.h"
 
 TfrmBaseEdit::TfrmBaseEdit(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -81,6 +82,7 @@ TfrmBaseEdit::TfrmBaseEdit(QWidget* parent)
 }
 
 void TfrmBaseEdit::FormCreate() {
+  NameInputsByTheirLabels(this);
   gw::TranslateForm(this);
 }
 

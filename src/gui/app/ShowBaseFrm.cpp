@@ -10,6 +10,7 @@
 
 #include "app/FormTranslation.h"
 #include "app/Pictures.h"
+#include "app/u_FunctionWidgets.h"
 #include "base/Translation.h"
 
 TfrmShowBase::TfrmShowBase(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
@@ -73,6 +74,7 @@ TfrmShowBase::TfrmShowBase(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Fra
 }
 
 void TfrmShowBase::FormCreate() {
+  NameInputsByTheirLabels(this);
   gw::TranslateForm(this);
 }
 

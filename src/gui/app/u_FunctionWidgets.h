@@ -66,6 +66,14 @@ class TInputTextDialog : public QDialog {
 // Shows the input box; returns the text entered with OK, or `defaultText` on Cancel.
 QString InputText(const QString& caption, const QString& prompt, const QString& defaultText);
 
+// ---- captions of inputs ------------------------------------------------------------------
+
+// Names the form's inputs by their captions, before the form is translated: the label of each
+// row of a form layout becomes the buddy of the row's field (labels with a buddy keep it), and
+// a list or tree takes its buddy label's text as its accessible name (screen readers do not
+// follow a list's buddy).
+void NameInputsByTheirLabels(QWidget* form);
+
 // ---- number boxes -------------------------------------------------------------------------
 
 // Decides on one typed character of a number box: replaces `key` by the null character when

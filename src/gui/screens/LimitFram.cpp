@@ -160,6 +160,7 @@ TframLimit::TframLimit(QWidget* parent) : QFrame(parent) {
   row->setSpacing(0);
   tvLimit = new QTreeWidget(this);
   tvLimit->setObjectName(QStringLiteral("tvLimit"));
+  tvLimit->setAccessibleName(N_("Timeset"));
   SetupPageTree(tvLimit);
   SetTreeImages(tvLimit, LimitImages());
   row->addWidget(tvLimit, 1);

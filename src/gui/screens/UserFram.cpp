@@ -158,6 +158,8 @@ TframUser::TframUser(QWidget* parent) : QFrame(parent) {
   left->addWidget(plM);
 
   tvUser = new TUserTree(this);
+  tvUser->setAccessibleName(N_("User"));
+  edtSearch->setAccessibleName(N_("Search ..."));
   tvUser->setObjectName(QStringLiteral("tvUser"));
   SetupPageTree(tvUser);
   tvUser->setProperty("Tag", 0);
