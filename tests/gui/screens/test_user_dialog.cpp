@@ -157,6 +157,8 @@ TEST_F(UserDialog, ClosingTheWindowAfterAnAddedUserRefreshesAndSelectsItAsCancel
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(dialog.result(), QDialog::Rejected);
   EXPECT_EQ(TopCaptions(page.tvUser).value(2), "Ungrouped Users(1)");
+  for (int i = 0; i < page.tvUser->topLevelItemCount(); ++i)  // refreshed: every group open
+    EXPECT_TRUE(page.tvUser->topLevelItem(i)->isExpanded()) << i;
   ASSERT_NE(page.tvUser->currentItem(), nullptr);
   EXPECT_EQ(page.tvUser->currentItem()->text(0), "Ann  (0013)");
 }
