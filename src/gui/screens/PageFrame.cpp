@@ -3,12 +3,14 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QTreeWidget>
 
 #include "app/Pictures.h"
+#include "app/ShowBaseFrm.h"
 #include "app/u_FunctionWidgets.h"
 #include "base/Translation.h"
 
@@ -24,6 +26,49 @@ void PaintPageColour(QWidget* widget) {
   widget->setAutoFillBackground(true);
 }
 
+namespace {
+
+// The keys of a page's tree, so that every command of the page is reached from the keyboard:
+// the Menu key and Shift+F10 open the context menu of the current node, as a right click on it
+// does; Enter acts as a double click on it (the user card, the door view, the time-rule
+// viewers); F6 moves into the floating information window that is open.
+class TPageTreeKeys : public QObject {
+ public:
+  explicit TPageTreeKeys(QTreeWidget* tree) : QObject(tree), tree(tree) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != tree || event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    QTreeWidgetItem* node = tree->currentItem();
+    if ((key->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+        (key->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+      if (node) {
+        tree->scrollToItem(node);
+        emit tree->customContextMenuRequested(tree->visualItemRect(node).center());
+      }
+      return true;
+    }
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        modifiers == Qt::NoModifier) {
+      if (node) emit tree->itemDoubleClicked(node, 0);
+      return true;
+    }
+    if (key->key() == Qt::Key_F6 && modifiers == Qt::NoModifier) {
+      for (TfrmShowBase* info : tree->window()->findChildren<TfrmShowBase*>())
+        if (info->isVisible()) info->TakeFocus();
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  QTreeWidget* tree;
+};
+
+}  // namespace
+
 void SetupPageTree(QTreeWidget* tree) {
   tree->setHeaderHidden(true);
   tree->setColumnCount(1);
@@ -35,6 +80,7 @@ void SetupPageTree(QTreeWidget* tree) {
   tree->setIndentation(23);
   tree->setIconSize(QSize(20, 20));
   tree->setContextMenuPolicy(Qt::CustomContextMenu);  // right click selects, the page pops up
+  tree->installEventFilter(new TPageTreeKeys(tree));
   QPalette palette = tree->palette();
   palette.setColor(QPalette::Base, PageColour());
   tree->setPalette(palette);

@@ -8,6 +8,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -32,6 +37,7 @@
 #include "screens/AuthorizationFrm.h"
 #include "screens/CopyDoorFrm.h"
 #include "screens/CopyUserFrm.h"
+#include "screens/DoorFram.h"
 #include "screens/DoorGrpSetFrm.h"
 #include "screens/EditDoorGroup.h"
 #include "screens/EditUseGrpFrm.h"
@@ -279,6 +285,77 @@ TEST_F(KeyboardAccess, EveryInputOfEveryWindowIsNamedAndReachedByTab) {
     }
     window->hide();
   }
+}
+
+// The commands of the pages' trees sit in their context menus: the Menu key and Shift+F10 open
+// the menu of the current node, as a right click on it does.
+TEST_F(KeyboardAccess, TheMenuKeyOpensTheContextMenuOfTheCurrentNode) {
+  TfrmMain main;
+  main.show();
+  main.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+  struct Case {
+    const char* page;
+    std::function<void()> show;
+    QTreeWidget* tree;
+    QMenu* menu;
+  };
+  const Case cases[] = {
+      {"user", [&main] { main.mnu_userClick(); }, main.framUserMain->tvUser,
+       main.framUserMain->pmUserGrp},
+      {"door", [&main] { main.mnu_doorClick(); }, main.framDoor1->tvDoor, main.framDoor1->popGroup},
+      {"time rules", [&main] { main.mnu_timeClick(); }, main.framLimit->tvLimit,
+       main.framLimit->popLimit},
+  };
+  for (const Case& c : cases) {
+    for (auto [key, modifiers] :
+         {std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()},
+          std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+      SCOPED_TRACE(std::string(c.page) + (key == Qt::Key_Menu ? " Menu" : " Shift+F10"));
+      c.show();
+      c.tree->setFocus();
+      QTest::keyClick(c.tree, Qt::Key_Home);
+      ASSERT_NE(c.tree->currentItem(), nullptr);
+      QTest::keyClick(main.windowHandle(), key, modifiers);
+      EXPECT_TRUE(c.menu->isVisible());
+      c.menu->hide();
+    }
+  }
+}
+
+// A floating window is opened with Enter, entered with F6, used and closed with Esc, and the
+// page has the keyboard again.
+TEST_F(KeyboardAccess, TheDoorViewIsOpenedUsedAndClosedFromTheKeyboard) {
+  TfrmMain main;
+  main.show();
+  main.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+  main.mnu_doorClick();
+  QTreeWidget* tree = main.framDoor1->tvDoor;
+  tree->setFocus();
+  for (Qt::Key key : {Qt::Key_Home, Qt::Key_Right, Qt::Key_Down, Qt::Key_Return})
+    QTest::keyClick(main.windowHandle(), key);
+  QPointer<TfrmShowDoor> view = main.framDoor1->ShowDoorWindow();
+  ASSERT_FALSE(view.isNull());
+  EXPECT_EQ(view->lbl_title->text(), "Front");
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main));  // the view leaves the keyboard in the tree
+  EXPECT_EQ(QApplication::focusWidget(), tree);
+
+  QTest::keyClick(main.windowHandle(), Qt::Key_F6);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+  EXPECT_EQ(QApplication::focusWidget(), view->clbAuthority);
+  for (Qt::Key key : {Qt::Key_Home, Qt::Key_Space, Qt::Key_Tab, Qt::Key_Tab})
+    QTest::keyClick(view->windowHandle(), key);
+  ASSERT_EQ(QApplication::focusWidget(), view->btnDelete);
+  messages.Answer(true);
+  QTest::keyClick(view->windowHandle(), Qt::Key_Space);
+  EXPECT_EQ(messages.questions, QStringList({"Are you sure delete?"}));
+  EXPECT_EQ(Scalar("select count(*) from RegUser"), "0");
+
+  QTest::keyClick(view->windowHandle(), Qt::Key_Escape);
+  EXPECT_TRUE(view.isNull() || !view->isVisible());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+  EXPECT_EQ(QApplication::focusWidget(), tree);
 }
 
 }  // namespace
