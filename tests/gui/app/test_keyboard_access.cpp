@@ -352,6 +352,11 @@ TEST_F(KeyboardAccess, TheDoorViewIsOpenedUsedAndClosedFromTheKeyboard) {
   EXPECT_EQ(messages.questions, QStringList({"Are you sure delete?"}));
   EXPECT_EQ(Scalar("select count(*) from RegUser"), "0");
 
+  QTest::keyClick(view->windowHandle(), Qt::Key_F6);  // back to the tree, and in again
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+  EXPECT_EQ(QApplication::focusWidget(), tree);
+  QTest::keyClick(main.windowHandle(), Qt::Key_F6);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view));
   QTest::keyClick(view->windowHandle(), Qt::Key_Escape);
   EXPECT_TRUE(view.isNull() || !view->isVisible());
   ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
