@@ -120,39 +120,22 @@ void SetAllNodesChecked(QTreeWidget* tree, bool checked) {
   for (QTreeWidgetItemIterator it(tree); *it; ++it) SetNodeChecked(*it, checked);
 }
 
-namespace {
-
-// Space (or Select) on the current node ticks it and passes the tick on as a click on its box
-// does; the view's own key handling would tick the node alone.
-class TKeyTick : public QObject {
- public:
-  explicit TKeyTick(QTreeWidget* tree) : QObject(tree), tree(tree) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched != tree || event->type() != QEvent::KeyPress) return false;
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if ((key->key() != Qt::Key_Space && key->key() != Qt::Key_Select) ||
-        key->modifiers() != Qt::NoModifier)
-      return false;
-    QTreeWidgetItem* node = tree->currentItem();
-    if (!node || !(node->flags() & Qt::ItemIsUserCheckable) || node->isDisabled()) return false;
-    SetNodeChecked(node, !IsNodeChecked(node));
-    TreeCheckNode(node);
-    return true;
-  }
-
- private:
-  QTreeWidget* tree;
-};
-
-}  // namespace
-
 void EnableGroupCheckBoxes(QTreeWidget* tree) {
   if (!tree || tree->property("_gw_group_ticks").toBool()) return;
   tree->setProperty("_gw_group_ticks", true);
   EnableTreeCheckBoxes(tree);
   QObject::connect(tree, &QTreeWidget::itemClicked, tree,
                    [](QTreeWidgetItem* node, int) { TreeCheckNode(node); });
-  tree->installEventFilter(new TKeyTick(tree));
+  // Space (or Select) on the current node ticks it and passes the tick on as a click on its box
+  // does; the view's own key handling would tick the node alone.
+  OnKeyPress(tree, [tree](const QKeyEvent& key) {
+    if ((key.key() != Qt::Key_Space && key.key() != Qt::Key_Select) ||
+        key.modifiers() != Qt::NoModifier)
+      return false;
+    QTreeWidgetItem* node = tree->currentItem();
+    if (!node || !(node->flags() & Qt::ItemIsUserCheckable) || node->isDisabled()) return false;
+    SetNodeChecked(node, !IsNodeChecked(node));
+    TreeCheckNode(node);
+    return true;
+  });
 }

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTreeWidget>
+#include <utility>
 
 #include "base/Translation.h"
 
@@ -137,6 +138,30 @@ class TNumericKeyFilter : public QObject {
 
 void InstallNumericKeyFilter(QLineEdit* edit) {
   if (edit) edit->installEventFilter(new TNumericKeyFilter(edit));
+}
+
+// ---- keys -------------------------------------------------------------------------------
+
+namespace {
+
+class TKeyPressHandler : public QObject {
+ public:
+  TKeyPressHandler(QWidget* widget, std::function<bool(const QKeyEvent&)> handle)
+      : QObject(widget), handle(std::move(handle)) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    return event->type() == QEvent::KeyPress && handle(*static_cast<QKeyEvent*>(event));
+  }
+
+ private:
+  std::function<bool(const QKeyEvent&)> handle;
+};
+
+}  // namespace
+
+void OnKeyPress(QWidget* widget, std::function<bool(const QKeyEvent&)> handle) {
+  if (widget) widget->installEventFilter(new TKeyPressHandler(widget, std::move(handle)));
 }
 
 // ---- captions of inputs ------------------------------------------------------------------

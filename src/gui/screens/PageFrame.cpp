@@ -32,40 +32,28 @@ namespace {
 // the Menu key and Shift+F10 open the context menu of the current node, as a right click on it
 // does; Enter acts as a double click on it (the user card, the door view, the time-rule
 // viewers); F6 moves into the floating information window that is open.
-class TPageTreeKeys : public QObject {
- public:
-  explicit TPageTreeKeys(QTreeWidget* tree) : QObject(tree), tree(tree) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched != tree || event->type() != QEvent::KeyPress) return false;
-    const auto* key = static_cast<QKeyEvent*>(event);
-    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-    QTreeWidgetItem* node = tree->currentItem();
-    if ((key->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
-        (key->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
-      if (node) {
-        tree->scrollToItem(node);
-        emit tree->customContextMenuRequested(tree->visualItemRect(node).center());
-      }
-      return true;
+bool PageTreeKey(QTreeWidget* tree, const QKeyEvent& key) {
+  const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+  QTreeWidgetItem* node = tree->currentItem();
+  if ((key.key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+      (key.key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+    if (node) {
+      tree->scrollToItem(node);
+      emit tree->customContextMenuRequested(tree->visualItemRect(node).center());
     }
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-        modifiers == Qt::NoModifier) {
-      if (node) emit tree->itemDoubleClicked(node, 0);
-      return true;
-    }
-    if (key->key() == Qt::Key_F6 && modifiers == Qt::NoModifier) {
-      for (TfrmShowBase* info : tree->window()->findChildren<TfrmShowBase*>())
-        if (info->isVisible()) info->TakeFocus();
-      return true;
-    }
-    return false;
+    return true;
   }
-
- private:
-  QTreeWidget* tree;
-};
+  if ((key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
+    if (node) emit tree->itemDoubleClicked(node, 0);
+    return true;
+  }
+  if (key.key() == Qt::Key_F6 && modifiers == Qt::NoModifier) {
+    for (TfrmShowBase* info : tree->window()->findChildren<TfrmShowBase*>())
+      if (info->isVisible()) info->TakeFocus();
+    return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -80,7 +68,7 @@ void SetupPageTree(QTreeWidget* tree) {
   tree->setIndentation(23);
   tree->setIconSize(QSize(20, 20));
   tree->setContextMenuPolicy(Qt::CustomContextMenu);  // right click selects, the page pops up
-  tree->installEventFilter(new TPageTreeKeys(tree));
+  OnKeyPress(tree, [tree](const QKeyEvent& key) { return PageTreeKey(tree, key); });
   QPalette palette = tree->palette();
   palette.setColor(QPalette::Base, PageColour());
   tree->setPalette(palette);
