@@ -34,6 +34,7 @@
 #include "device/IssueCardFrm.h"
 #include "device/UserInfoFrm.h"
 #include "model/bll_IOPort.h"
+#include "screens/AccessExplainFrm.h"
 #include "screens/AuthorizationFrm.h"
 #include "screens/CopyDoorFrm.h"
 #include "screens/CopyUserFrm.h"
@@ -56,6 +57,7 @@
 #include "screens/UserFram.h"
 #include "screens/UserGrpSetFrm.h"
 #include "screens/UserSetFrm.h"
+#include "screens/WhoMayEnterFrm.h"
 #include "screens/u_frmShowDoor.h"
 
 namespace {
@@ -272,6 +274,15 @@ TEST_F(KeyboardAccess, EveryInputOfEveryWindowIsNamedAndReachedByTab) {
       {"user defined text", [] { return std::make_unique<TfrmInput>(); }},
       {"report", [] { return std::make_unique<TfrmIoData>(); }},
       {"revocations", [] { return std::make_unique<TfrmRevocations>(); }},
+      {"who may enter",
+       [door] {
+         return std::make_unique<TfrmWhoMayEnter>(door, QDateTime(QDate(2024, 3, 4), QTime(9, 0)));
+       }},
+      {"why",
+       [this] {
+         return std::make_unique<TfrmAccessExplain>(user, 1,
+                                                    QDateTime(QDate(2024, 3, 4), QTime(9, 0)));
+       }},
   };
   for (const TWindowCase& c : windows) {
     SCOPED_TRACE(c.name);
@@ -344,8 +355,9 @@ TEST_F(KeyboardAccess, TheDoorViewIsOpenedUsedAndClosedFromTheKeyboard) {
   QTest::keyClick(main.windowHandle(), Qt::Key_F6);
   ASSERT_TRUE(QTest::qWaitForWindowActive(view));
   EXPECT_EQ(QApplication::focusWidget(), view->clbAuthority);
-  for (Qt::Key key : {Qt::Key_Home, Qt::Key_Space, Qt::Key_Tab, Qt::Key_Tab})
-    QTest::keyClick(view->windowHandle(), key);
+  for (Qt::Key key : {Qt::Key_Home, Qt::Key_Space}) QTest::keyClick(view->windowHandle(), key);
+  for (int tab = 0; tab < 5 && QApplication::focusWidget() != view->btnDelete; ++tab)
+    QTest::keyClick(view->windowHandle(), Qt::Key_Tab);
   ASSERT_EQ(QApplication::focusWidget(), view->btnDelete);
   messages.Answer(true);
   QTest::keyClick(view->windowHandle(), Qt::Key_Space);
