@@ -85,11 +85,15 @@ TSearchBand MakeSearchBand(QWidget* parent) {
   band.imgBand = StretchedPicture(QStringLiteral("band_bottom.png"), band.plM, "imgBand");
   grid->addWidget(band.imgBand, 0, 0);
   auto* tools = new QWidget(band.plM);
-  band.row = new QHBoxLayout(tools);
+  band.rows = new QVBoxLayout(tools);
+  band.rows->setContentsMargins(0, 0, 0, 0);
+  band.rows->setSpacing(0);
+  // Long captions in some language must not widen the page and push its help view aside.
+  band.rows->setSizeConstraint(QLayout::SetNoConstraint);
+  band.row = new QHBoxLayout;
   band.row->setContentsMargins(4, 4, 4, 4);
   band.row->setSpacing(2);
-  // Long captions in some language must not widen the page and push its help view aside.
-  band.row->setSizeConstraint(QLayout::SetNoConstraint);
+  band.rows->addLayout(band.row);
   tools->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   band.edtSearch = new QLineEdit(_("Search ..."), tools);
   band.edtSearch->setObjectName(QStringLiteral("edtSearch"));
@@ -98,4 +102,14 @@ TSearchBand MakeSearchBand(QWidget* parent) {
   band.row->addWidget(band.edtSearch, 1);
   grid->addWidget(tools, 0, 0);
   return band;
+}
+
+QHBoxLayout* AddSearchBandRow(const TSearchBand& band) {
+  constexpr int kRowHeight = 27;
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(4, 0, 4, 4);
+  row->setSpacing(2);
+  band.rows->addLayout(row);
+  band.plM->setFixedHeight(band.plM->height() + kRowHeight);
+  return row;
 }

@@ -147,14 +147,17 @@ TframUser::TframUser(QWidget* parent) : QFrame(parent) {
   band.row->addWidget(tlbbAuthorization);
   tlbbExpiring = ToolbarButton(N_("Expiring"), "tlbbExpiring", plM);
   tlbbExpiring->setCheckable(true);
-  band.row->addWidget(tlbbExpiring);
+  // The first row has room for the search box and two buttons only.
+  QHBoxLayout* expiring = AddSearchBandRow(band);
+  expiring->addWidget(tlbbExpiring);
   spExpiringDays = new QSpinBox(plM);
   spExpiringDays->setObjectName(QStringLiteral("spExpiringDays"));
   spExpiringDays->setRange(0, 3650);
   spExpiringDays->setValue(30);
   spExpiringDays->setAccessibleName(N_("Expiring within days"));
   spExpiringDays->setToolTip(N_("Expiring within days"));
-  band.row->addWidget(spExpiringDays);
+  expiring->addWidget(spExpiringDays);
+  expiring->addStretch(1);
   left->addWidget(plM);
 
   tvUser = new TUserTree(this);

@@ -3,6 +3,7 @@
 // their captions whole.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QApplication>
@@ -133,6 +134,17 @@ QStringList Faults(QWidget* window) {
     if (!reached.contains(input) && !reachedGroup(input))
       faults << Describe(input) + ": not reached by Tab";
 
+  // Captions shown whole: a button narrower than its caption cuts it (buttons placed outside
+  // the window on purpose aside).
+  for (auto* button : window->findChildren<QAbstractButton*>()) {
+    if (!button->isVisibleTo(window) || button->text().isEmpty() || button->geometry().right() < 0)
+      continue;
+    const QString caption = QString(button->text()).remove(QLatin1Char('&'));
+    int needed = button->fontMetrics().horizontalAdvance(caption);
+    if (!button->icon().isNull()) needed += button->iconSize().width();
+    if (button->width() < needed)
+      faults << Describe(button) + ": caption \"" + button->text() + "\" cut short";
+  }
   for (auto* list : window->findChildren<QTreeWidget*>()) {
     if (!list->isVisibleTo(window) || list->isHeaderHidden()) continue;
     for (int c = 0; c < list->columnCount(); ++c) {
