@@ -1,17 +1,20 @@
 #include "app/BaseSetFrm.h"
 
+#include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
 #include "app/FormTranslation.h"
 #include "app/Pictures.h"
+#include "app/u_FunctionWidgets.h"
 
 TfrmBaseEdit::TfrmBaseEdit(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -79,6 +82,7 @@ TfrmBaseEdit::TfrmBaseEdit(QWidget* parent)
 }
 
 void TfrmBaseEdit::FormCreate() {
+  NameInputsByTheirLabels(this);
   gw::TranslateForm(this);
 }
 
@@ -103,6 +107,20 @@ void TfrmBaseEdit::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QDialog::keyPressEvent(event);
+}
+
+// Closing the window by its title bar is Cancel, with whatever the dialog's Cancel does.
+void TfrmBaseEdit::closeEvent(QCloseEvent* event) {
+  if (!isVisible()) {
+    QDialog::closeEvent(event);
+    return;
+  }
+  const QPointer<TfrmBaseEdit> alive(this);
+  btnCancelClick();
+  if (alive && isVisible())
+    event->ignore();
+  else
+    event->accept();
 }
 
 void TfrmBaseEdit::showEvent(QShowEvent* event) {

@@ -41,6 +41,7 @@ class TfrmBaseEdit : public QDialog {
   QHBoxLayout* ButtonRow() const { return buttonRow; }
 
   void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:

@@ -42,6 +42,9 @@ void TranslateWidget(QWidget* w) {
                    [w](const QString& t) { w->setWindowTitle(t); });
   TranslateCaption(w, "toolTip", w->toolTip(), [w](const QString& t) { w->setToolTip(t); });
   TranslateCaption(w, "statusTip", w->statusTip(), [w](const QString& t) { w->setStatusTip(t); });
+  // What a screen reader says for an input without a buddy label.
+  TranslateCaption(w, "accessibleName", w->accessibleName(),
+                   [w](const QString& t) { w->setAccessibleName(t); });
 
   if (auto* label = qobject_cast<QLabel*>(w)) {
     TranslateCaption(w, "text", label->text(), [label](const QString& t) { label->setText(t); });

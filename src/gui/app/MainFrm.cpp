@@ -255,13 +255,8 @@ void RestoreWindowPosition(QWidget* form) {
   try {
     int left = -1;
     int top = -1;
-    if (TToolOp().ReadWindowPosition(left, top)) {
-      form->move(left, top);
-    } else {
-      const QScreen* screen = QGuiApplication::primaryScreen();
-      const int screenWidth = screen ? screen->geometry().width() : 0;
-      form->move(screenWidth - form->frameGeometry().width(), 0);
-    }
+    // Without a stored position (the first start) the window stays centred.
+    if (TToolOp().ReadWindowPosition(left, top)) form->move(left, top);
   } catch (const std::exception&) {
     // An unreadable position leaves the window where it was designed to be.
   }

@@ -75,6 +75,6 @@ class TfrmMain : public QMainWindow {
   std::unique_ptr<TInfoWindows> infoWindows;
 };
 
-// Puts the window at its stored position (settings 4 and 5); at the top-right corner of the
-// screen when either is missing or empty; at the designed position when they cannot be read.
+// Puts the window at its stored position (settings 4 and 5); centred on the screen (the
+// designed position) when either is missing, empty or unreadable.
 void RestoreWindowPosition(QWidget* form);

@@ -3,12 +3,15 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/FormTranslation.h"
 #include "app/Pictures.h"
+#include "app/u_FunctionWidgets.h"
+#include "base/Translation.h"
 
 TfrmShowBase::TfrmShowBase(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
   QPalette sky = palette();
@@ -58,7 +61,7 @@ TfrmShowBase::TfrmShowBase(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Fra
   sbClose->setAutoRaise(true);
   sbClose->setFixedSize(23, 23);
   sbClose->setIcon(QIcon(Picture(QStringLiteral("close.png"))));
-  sbClose->setFocusPolicy(Qt::NoFocus);
+  sbClose->setAccessibleName(N_("Close window"));  // reached by Tab; Esc closes too
   titleRow->addWidget(sbClose);
   grid->addWidget(title, 0, 0);
 
@@ -67,13 +70,52 @@ TfrmShowBase::TfrmShowBase(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Fra
   grid->addWidget(pnlBody, 1, 0);
 
   connect(sbClose, &QToolButton::clicked, this, &TfrmShowBase::sbCloseClick);
+  // Shown beside the page it belongs to, it leaves the keyboard there (F6 moves into it).
+  setAttribute(Qt::WA_ShowWithoutActivating);
   resize(295, 398);
 }
 
 void TfrmShowBase::FormCreate() {
+  NameInputsByTheirLabels(this);
   gw::TranslateForm(this);
 }
 
 void TfrmShowBase::sbCloseClick() {
+  // Closed from the keyboard, the window gives the keyboard back to the window it floats over.
+  QWidget* back = isActiveWindow() && parentWidget() ? parentWidget()->window() : nullptr;
   close();
+  if (back) back->activateWindow();
+}
+
+void TfrmShowBase::ShowLeavingFocus(QWidget* focusBack) {
+  show();
+  if (!focusBack) return;
+  focusBack->window()->activateWindow();  // where showing activates a window all the same
+  focusBack->setFocus();
+}
+
+void TfrmShowBase::TakeFocus() {
+  activateWindow();
+  raise();
+  // The first input of the body, or else the close button.
+  for (QWidget* w = pnlBody->nextInFocusChain(); w && w != pnlBody; w = w->nextInFocusChain()) {
+    if (pnlBody->isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
+        (w->focusPolicy() & Qt::TabFocus)) {
+      w->setFocus(Qt::TabFocusReason);
+      return;
+    }
+  }
+  sbClose->setFocus(Qt::TabFocusReason);
+}
+
+void TfrmShowBase::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    sbCloseClick();
+    return;
+  }
+  if (event->key() == Qt::Key_F6 && event->modifiers() == Qt::NoModifier && parentWidget()) {
+    parentWidget()->window()->activateWindow();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }

@@ -26,6 +26,15 @@ class TfrmShowBase : public QWidget {
  public slots:
   void sbCloseClick();
 
+ public:
+  // Activates the window with the focus on its first input (F6 in a page's tree); F6 here
+  // gives the focus back to the window the information window floats over.
+  void TakeFocus();
+  // Shows the window and leaves the keyboard with `focusBack` (the page's tree).
+  void ShowLeavingFocus(QWidget* focusBack);
+
  protected:
   void FormCreate();
+  // Esc closes the window, as its close button does; F6 goes back (TakeFocus).
+  void keyPressEvent(QKeyEvent* event) override;
 };

@@ -1,5 +1,6 @@
 #include "app/bll_TreeView.h"
 
+#include <QKeyEvent>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -125,4 +126,16 @@ void EnableGroupCheckBoxes(QTreeWidget* tree) {
   EnableTreeCheckBoxes(tree);
   QObject::connect(tree, &QTreeWidget::itemClicked, tree,
                    [](QTreeWidgetItem* node, int) { TreeCheckNode(node); });
+  // Space (or Select) on the current node ticks it and passes the tick on as a click on its box
+  // does; the view's own key handling would tick the node alone.
+  OnKeyPress(tree, [tree](const QKeyEvent& key) {
+    if ((key.key() != Qt::Key_Space && key.key() != Qt::Key_Select) ||
+        key.modifiers() != Qt::NoModifier)
+      return false;
+    QTreeWidgetItem* node = tree->currentItem();
+    if (!node || !(node->flags() & Qt::ItemIsUserCheckable) || node->isDisabled()) return false;
+    SetNodeChecked(node, !IsNodeChecked(node));
+    TreeCheckNode(node);
+    return true;
+  });
 }

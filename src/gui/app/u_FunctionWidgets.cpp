@@ -1,7 +1,9 @@
 #include "app/u_FunctionWidgets.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QFormLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTreeWidget>
+#include <utility>
 
 #include "base/Translation.h"
 
@@ -63,6 +66,7 @@ TInputTextDialog::TInputTextDialog(const QString& caption, const QString& prompt
 
   edtValue = new QLineEdit(defaultText, this);
   edtValue->setMaxLength(20);
+  lblPrompt->setBuddy(edtValue);
   edtValue->setGeometry(lblPrompt->x(), lblPrompt->geometry().bottom() + 1 + 5, promptWidth,
                         edtValue->sizeHint().height());
   edtValue->selectAll();
@@ -134,6 +138,49 @@ class TNumericKeyFilter : public QObject {
 
 void InstallNumericKeyFilter(QLineEdit* edit) {
   if (edit) edit->installEventFilter(new TNumericKeyFilter(edit));
+}
+
+// ---- keys -------------------------------------------------------------------------------
+
+namespace {
+
+class TKeyPressHandler : public QObject {
+ public:
+  TKeyPressHandler(QWidget* widget, std::function<bool(const QKeyEvent&)> handle)
+      : QObject(widget), handle(std::move(handle)) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    return event->type() == QEvent::KeyPress && handle(*static_cast<QKeyEvent*>(event));
+  }
+
+ private:
+  std::function<bool(const QKeyEvent&)> handle;
+};
+
+}  // namespace
+
+void OnKeyPress(QWidget* widget, std::function<bool(const QKeyEvent&)> handle) {
+  if (widget) widget->installEventFilter(new TKeyPressHandler(widget, std::move(handle)));
+}
+
+// ---- captions of inputs ------------------------------------------------------------------
+
+void NameInputsByTheirLabels(QWidget* form) {
+  if (!form) return;
+  for (QFormLayout* rows : form->findChildren<QFormLayout*>()) {
+    for (int row = 0; row < rows->rowCount(); ++row) {
+      QLayoutItem* caption = rows->itemAt(row, QFormLayout::LabelRole);
+      QLayoutItem* field = rows->itemAt(row, QFormLayout::FieldRole);
+      auto* label = caption ? qobject_cast<QLabel*>(caption->widget()) : nullptr;
+      if (label && !label->buddy() && field && field->widget()) label->setBuddy(field->widget());
+    }
+  }
+  for (QLabel* label : form->findChildren<QLabel*>()) {
+    auto* list = qobject_cast<QAbstractItemView*>(label->buddy());
+    if (list && list->accessibleName().isEmpty())
+      list->setAccessibleName(label->text().remove(QLatin1Char('&')).trimmed());
+  }
 }
 
 // ---- tree check boxes ---------------------------------------------------------------------

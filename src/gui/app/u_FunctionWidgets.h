@@ -6,11 +6,13 @@
 #include <QDialog>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "base/u_Function.h"
 
 class QAbstractItemView;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMessageBox;
@@ -65,6 +67,20 @@ class TInputTextDialog : public QDialog {
 
 // Shows the input box; returns the text entered with OK, or `defaultText` on Cancel.
 QString InputText(const QString& caption, const QString& prompt, const QString& defaultText);
+
+// ---- captions of inputs ------------------------------------------------------------------
+
+// Names the form's inputs by their captions, before the form is translated: the label of each
+// row of a form layout becomes the buddy of the row's field (labels with a buddy keep it), and
+// a list or tree takes its buddy label's text as its accessible name (screen readers do not
+// follow a list's buddy).
+void NameInputsByTheirLabels(QWidget* form);
+
+// ---- keys -------------------------------------------------------------------------------
+
+// Gives every key press of `widget` to `handle` before the widget sees it; a press `handle`
+// returns true for goes no further.
+void OnKeyPress(QWidget* widget, std::function<bool(const QKeyEvent&)> handle);
 
 // ---- number boxes -------------------------------------------------------------------------
 

@@ -18,6 +18,7 @@
 #include "base/u_Function.h"
 #include "comm/u_MjComm.h"
 #include "device/CommSearch.h"
+#include "device/ListColumns.h"
 #include "model/bll_IOPort.h"
 #include "model/bll_door.h"
 
@@ -79,6 +80,7 @@ TfrmCommSearch::TfrmCommSearch(QWidget* parent) : TfrmDeviceBase(parent) {
   connect(pcCtrlParam, &QTabWidget::currentChanged, this, [this] { pcCtrlParamChange(); });
 
   FormCreate();
+  for (QTreeWidget* list : findChildren<QTreeWidget*>()) FitColumnsToHeaders(list);
   SetClientSize(760, 480);
 }
 
@@ -94,6 +96,7 @@ QTreeWidget* TfrmCommSearch::AddPage(QWidget*& page, const char* pageName, const
   pageLayout->setContentsMargins(0, 4, 0, 0);
   auto* list = new QTreeWidget(page);
   list->setObjectName(QLatin1String(listName));
+  list->setAccessibleName(caption);  // the page's caption names its list
   list->setRootIsDecorated(false);
   list->setItemsExpandable(false);
   list->setUniformRowHeights(true);

@@ -18,6 +18,7 @@
 #include "base/u_Function.h"
 #include "comm/u_MjComm.h"
 #include "device/CommSync.h"
+#include "device/ListColumns.h"
 #include "model/bll_IOPort.h"
 #include "model/bll_door.h"
 
@@ -48,6 +49,7 @@ TfrmCommSync::TfrmCommSync(QWidget* parent) : TfrmDeviceBase(parent) {
     label = new QLabel(caption, pnlInfo);
     label->setObjectName(QLatin1String(labelName));
     label->installEventFilter(this);  // a click on the label toggles its box
+    label->setBuddy(box);             // and names it
     options->addWidget(box, row, 0);
     options->addWidget(label, row, 1);
   };
@@ -55,12 +57,12 @@ TfrmCommSync::TfrmCommSync(QWidget* parent) : TfrmDeviceBase(parent) {
   addBox("chkUserSync", "Label4", N_("Synchronize user"), 2, chkUserSync, Label4);
   addBox("chkParamSync", "Label5", N_("Synchronize Paramater"), 3, chkParamSync, Label5);
   addBox("chkVerify", "lblVerify", N_("Verify"), 4, chkVerify, lblVerify);
-  lblVerify->setBuddy(chkVerify);  // the box's accessible name
   options->setColumnStretch(1, 1);
   layout->addLayout(options);
 
   lvDoor = new QTreeWidget(pnlInfo);
   lvDoor->setObjectName(QStringLiteral("lvDoor"));
+  lvDoor->setAccessibleName(N_("Door List"));
   lvDoor->setRootIsDecorated(false);
   lvDoor->setColumnCount(4);
   lvDoor->setHeaderLabels({N_("Device Number"), N_("Door Name"), N_("Status"), QString()});
@@ -89,6 +91,7 @@ TfrmCommSync::TfrmCommSync(QWidget* parent) : TfrmDeviceBase(parent) {
   connect(sbCheckOn, &QPushButton::clicked, this, &TfrmCommSync::sbCheckOnClick);
 
   FormCreate();
+  FitColumnsToHeaders(lvDoor);
   SetClientSize(560, 460);
 
   LoadPortTexts();

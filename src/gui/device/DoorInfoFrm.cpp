@@ -26,6 +26,7 @@
 #include "comm/u_MjComm.h"
 #include "data/bll_Tool.h"
 #include "data/db_Exec.h"
+#include "device/ListColumns.h"
 #include "model/bll_IOPort.h"
 #include "model/bll_door.h"
 #include "screens/DoorFram.h"
@@ -290,6 +291,8 @@ TfrmDoorInfo::TfrmDoorInfo(TframDoor* page, QWidget* parent) : TfrmDeviceBase(pa
   connect(cbx_antipassback, &QCheckBox::clicked, this, [this] { cbx_antipassbackClick(); });
 
   FormCreate();
+  FitColumnsToHeaders(lvInport);
+  FitColumnsToHeaders(lvOutport);
   SetClientSize(600, 440);
 }
 

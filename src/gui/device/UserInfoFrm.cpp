@@ -51,7 +51,6 @@ TfrmUserInfo::TfrmUserInfo(QWidget* parent) : TfrmShowBase(parent) {
   lbl_title->setText(N_("User Information"));
   SpeedButton1 = sbClose;
   SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-  SpeedButton1->setAccessibleName(N_("Close"));
 
   auto* body = new QVBoxLayout(pnlBody);
   body->setContentsMargins(10, 8, 10, 8);

@@ -14,6 +14,7 @@
 #include "base/Translation.h"
 #include "base/u_Function.h"
 #include "data/db_Exec.h"
+#include "device/ListColumns.h"
 #include "model/bll_RegUser.h"
 #include "model/bll_User.h"
 #include "model/bll_door.h"
@@ -110,6 +111,7 @@ TfrmAuthorization::TfrmAuthorization(QWidget* parent) : TfrmBaseEdit(parent) {
           [this](bool on) { SetAllNodesChecked(tvDoor, on); });
 
   FormCreate();
+  FitColumnsToHeaders(lvBeforehand);
   SetClientSize(760, 480);
   LoadUserTree();
   EnableGroupCheckBoxes(tvUser);

@@ -388,8 +388,7 @@ void TframDoor::tvDoorDblClick() {
     int left = frame.left() - showDoor->width();
     if (left < 0) left = frame.right() + 1;
     showDoor->move(left, frame.top() + 30);
-    showDoor->show();
-    tvDoor->setFocus();
+    showDoor->ShowLeavingFocus(tvDoor);
   } catch (const std::exception&) {
     HintBox(_("Load door information error."));
   }

@@ -29,6 +29,7 @@ constexpr int kLastOutRenamable = 64;
 constexpr int kAlwaysOff = 0;
 constexpr int kAlwaysOn = 255;
 constexpr int kDefaultDelay = 3;
+constexpr int kLongestDelay = 254;
 // The date part of a stored port time carries no meaning.
 const QDate kPortDate(2008, 1, 1);
 
@@ -192,7 +193,8 @@ TfrmIOPortSetup::TfrmIOPortSetup(QWidget* parent) : TfrmBaseEdit(parent) {
   delayRow->addWidget(DelayRB);
   delayTime = new QSpinBox(relay);
   delayTime->setObjectName(QStringLiteral("delayTime"));
-  delayTime->setRange(1, 254);
+  // Takes any three digits; a time above the longest the controller keeps is saved as 254.
+  delayTime->setRange(1, 999);
   delayTime->setValue(kDefaultDelay);
   delayTime->setAccessibleName(N_("On"));
   delayRow->addWidget(delayTime);
@@ -211,8 +213,10 @@ TfrmIOPortSetup::TfrmIOPortSetup(QWidget* parent) : TfrmBaseEdit(parent) {
   ModifyNameBtn->setEnabled(false);
   ButtonRow()->insertWidget(1, ModifyNameBtn);
 
-  connect(InportNumCB, &QListWidget::itemClicked, this, [this] { InportNumCBClick(); });
-  connect(OutportNumCB, &QListWidget::itemClicked, this, [this] { OutportNumCBClick(); });
+  // Every change of the current row shows its port: a click, the arrow keys, or a press on one
+  // item and a release on another.
+  connect(InportNumCB, &QListWidget::currentRowChanged, this, [this] { InportNumCBClick(); });
+  connect(OutportNumCB, &QListWidget::currentRowChanged, this, [this] { OutportNumCBClick(); });
   connect(FncCB, &QComboBox::currentIndexChanged, this, [this] { FncCBChange(); });
   connect(cmbFunction, &QComboBox::currentIndexChanged, this, [this] { cmbFunctionChange(); });
   connect(cbx_enable, &QCheckBox::clicked, this, [this] { cbx_enableClick(); });
@@ -249,14 +253,10 @@ void TfrmIOPortSetup::FormActivate() {
   try {
     if (input) {
       FillInList();
-      InportNumCB->setCurrentRow(0);
       ShowInPort(0);
     } else {
       FillOutList();
-      if (OutportNumCB->count() > 0) {
-        OutportNumCB->setCurrentRow(0);
-        ShowOutPort(0);
-      }
+      if (OutportNumCB->count() > 0) ShowOutPort(0);
     }
   } catch (const std::exception&) {
     HintBox(_("Load door information error."));
@@ -264,6 +264,7 @@ void TfrmIOPortSetup::FormActivate() {
 }
 
 void TfrmIOPortSetup::FillInList() {
+  const QSignalBlocker quiet(InportNumCB);  // the first port is shown once the list is full
   InportNumCB->clear();
   const std::vector<TInPort> loaded = TInPortOperater().LoadInPorts(doorKey);
   const QStringList& names = Texts().InPortNames;
@@ -273,11 +274,13 @@ void TfrmIOPortSetup::FillInList() {
     for (const TInPort& port : loaded)
       if (port.Portnum == i + 1) inPorts[static_cast<size_t>(i)] = port;
   }
+  InportNumCB->setCurrentRow(0);
   shownIn = -1;
   rememberedIn.clear();
 }
 
 void TfrmIOPortSetup::FillOutList() {
+  const QSignalBlocker quiet(OutportNumCB);
   OutportNumCB->clear();
   const std::vector<TOutPort> loaded = TOutPortOperater().LoadOutPorts(doorKey);
   const QStringList& names = Texts().OutPortNames;
@@ -287,6 +290,7 @@ void TfrmIOPortSetup::FillOutList() {
     for (const TOutPort& port : loaded)
       if (port.Portnum == i + 1) outPorts[static_cast<size_t>(i)] = port;
   }
+  OutportNumCB->setCurrentRow(0);
   shownOut = -1;
   rememberedOut.clear();
 }
@@ -424,7 +428,8 @@ bool TfrmIOPortSetup::SaveOutPort(int index) {
   else if (OpenRB->isChecked())
     port.delaytime = kAlwaysOn;
   else
-    port.delaytime = qBound(1, delayTime->value(), 254);
+    port.delaytime = qBound(1, delayTime->value(), kLongestDelay);
+  if (DelayRB->isChecked()) delayTime->setValue(port.delaytime);  // shows what is saved
   return StorePort(item, port, doorKey,
                    TPortRows<TOutPort, TOutPortOperater>{
                        &TOutPortOperater::OutFunctionUsed, &TOutPortOperater::UpdateOutPort,
@@ -433,10 +438,11 @@ bool TfrmIOPortSetup::SaveOutPort(int index) {
 
 void TfrmIOPortSetup::btnOKClick() {
   TfrmBaseEdit::btnOKClick();
+  // The port whose settings are on screen, whatever the list's highlight says.
   if (kind == InPorts)
-    SaveInPort(InportNumCB->currentRow());
+    SaveInPort(shownIn);
   else
-    SaveOutPort(OutportNumCB->currentRow());
+    SaveOutPort(shownOut);
 }
 
 // ---- Customize ----------------------------------------------------------------------------

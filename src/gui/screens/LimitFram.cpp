@@ -160,6 +160,7 @@ TframLimit::TframLimit(QWidget* parent) : QFrame(parent) {
   row->setSpacing(0);
   tvLimit = new QTreeWidget(this);
   tvLimit->setObjectName(QStringLiteral("tvLimit"));
+  tvLimit->setAccessibleName(N_("Timeset"));
   SetupPageTree(tvLimit);
   SetTreeImages(tvLimit, LimitImages());
   row->addWidget(tvLimit, 1);
@@ -442,10 +443,10 @@ TfrmShowControlGroup* TframLimit::ShowControlGroup() const {
   return frmShowControlGroup;
 }
 
-void TframLimit::PlaceViewer(QWidget* viewer) {
+void TframLimit::PlaceViewer(TfrmShowBase* viewer) {
   const QRect frame = TInfoWindows::HostOr(window())->frameGeometry();
   // Shown first: only a shown window knows the size of its frame.
-  viewer->show();
+  viewer->ShowLeavingFocus(tvLimit);
   int left = frame.left() - viewer->frameGeometry().width();
   if (left < 0) left = frame.right() + 1;
   viewer->move(left, frame.top() + 30);
@@ -475,7 +476,7 @@ void TframLimit::tvLimitDblClick(QTreeWidgetItem* node) {
   const QVariant data = node->data(0, NodeDataRole);
   QWidget* parent = TInfoWindows::HostOr(window());
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  QWidget* viewer = nullptr;
+  TfrmShowBase* viewer = nullptr;
   try {
     switch (NodeKind(node)) {
       case pkTimeZone:
@@ -514,7 +515,6 @@ void TframLimit::tvLimitDblClick(QTreeWidgetItem* node) {
     return;
   }
   PlaceViewer(viewer);
-  tvLimit->setFocus();
 }
 
 void TframLimit::wbLimitDocumentComplete() {

@@ -13,6 +13,7 @@ class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
 class THelpView;
+class TfrmShowBase;
 class TfrmShowControlGroup;
 class TfrmShowHoliday;
 class TfrmShowTimeZone;
@@ -101,8 +102,8 @@ class TframLimit : public QFrame {
   bool SelectedRecord(int kind, TRecord& record) const;
   // The delete sequence: refused while in use, asked, deleted, the tree rebuilt.
   void DeleteRecord(TControlParamOp& store, int id);
-  // Shows the viewer beside the main window, without blocking.
-  void PlaceViewer(QWidget* viewer);
+  // Shows the viewer beside the main window, without blocking; the keyboard stays in the tree.
+  void PlaceViewer(TfrmShowBase* viewer);
   // The viewer of a kind of record, when one was opened.
   QWidget* ViewerOfKind(int kind) const;
 

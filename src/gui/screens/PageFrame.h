@@ -9,6 +9,7 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QTreeWidget;
+class QVBoxLayout;
 class QWidget;
 
 // The page colour (red 193, green 217, blue 229).
@@ -25,5 +26,8 @@ struct TSearchBand {
   QLabel* imgBand;
   QLineEdit* edtSearch;
   QHBoxLayout* row;
+  QVBoxLayout* rows;  // the first row; AddSearchBandRow adds more
 };
 TSearchBand MakeSearchBand(QWidget* parent);
+// A further row of the band, for what the first row has no room for; the band grows by it.
+QHBoxLayout* AddSearchBandRow(const TSearchBand& band);

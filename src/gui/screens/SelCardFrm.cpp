@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/FormTranslation.h"
+#include "app/u_FunctionWidgets.h"
 #include "base/Translation.h"
 #include "base/u_Function.h"
 #include "model/bll_Card.h"
@@ -47,6 +48,7 @@ TfrmSelCard::TfrmSelCard(QWidget* parent) : QDialog(parent) {
   connect(lvWaitingCard->header(), &QHeaderView::sectionClicked, this,
           &TfrmSelCard::lvWaitingCardColumnClick);
 
+  NameInputsByTheirLabels(this);
   gw::TranslateForm(this);
   resize(330, 360);
   LoadWaitingCards();

@@ -79,6 +79,12 @@ int NodeGroupId(const QTreeWidgetItem* node) {
   return node->data(0, GroupIdRole).toInt();
 }
 
+// A group with a row of its own: neither "Ungrouped Users" nor the search result.
+bool IsStoredGroupNode(const QTreeWidgetItem* node) {
+  const int id = NodeGroupId(node);
+  return node && !node->parent() && id != 0 && id != kSearchResultGroup;
+}
+
 QString GroupCaption(const QString& name, int count) {
   return name + QStringLiteral("(") + QString::number(count) + QStringLiteral(")");
 }
@@ -141,17 +147,22 @@ TframUser::TframUser(QWidget* parent) : QFrame(parent) {
   band.row->addWidget(tlbbAuthorization);
   tlbbExpiring = ToolbarButton(N_("Expiring"), "tlbbExpiring", plM);
   tlbbExpiring->setCheckable(true);
-  band.row->addWidget(tlbbExpiring);
+  // The first row has room for the search box and two buttons only.
+  QHBoxLayout* expiring = AddSearchBandRow(band);
+  expiring->addWidget(tlbbExpiring);
   spExpiringDays = new QSpinBox(plM);
   spExpiringDays->setObjectName(QStringLiteral("spExpiringDays"));
   spExpiringDays->setRange(0, 3650);
   spExpiringDays->setValue(30);
   spExpiringDays->setAccessibleName(N_("Expiring within days"));
   spExpiringDays->setToolTip(N_("Expiring within days"));
-  band.row->addWidget(spExpiringDays);
+  expiring->addWidget(spExpiringDays);
+  expiring->addStretch(1);
   left->addWidget(plM);
 
   tvUser = new TUserTree(this);
+  tvUser->setAccessibleName(N_("User"));
+  edtSearch->setAccessibleName(N_("Search ..."));
   tvUser->setObjectName(QStringLiteral("tvUser"));
   SetupPageTree(tvUser);
   tvUser->setProperty("Tag", 0);
@@ -392,8 +403,7 @@ void TframUser::HandleFunctionKey(int key) {
 // ---- menus ----------------------------------------------------------------------------------
 
 void TframUser::PreparepmUserGrp() {
-  const int id = NodeGroupId(SelectedGroupNode());
-  const bool stored = SelectedGroupNode() && id != 0 && id != kSearchResultGroup;
+  const bool stored = IsStoredGroupNode(SelectedGroupNode());
   for (QAction* item : {pmmSetGroup, pmmDelGroup, pmmSetUsers, pmmDivide}) item->setVisible(stored);
 }
 
@@ -433,6 +443,7 @@ void TframUser::pmmSetGroupClick() {
     HintBox(_("Please select user group node."));
     return;
   }
+  if (!IsStoredGroupNode(node)) return;  // the built-in groups have no name to change
   const auto group = node->data(0, NodeDataRole).value<TUserGrp>();
   TfrmUserGrpSet dialog(this, this);
   dialog.lblHint->setText(_("Modify user group information"));

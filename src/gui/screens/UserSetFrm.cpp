@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "app/FormTranslation.h"
 #include "app/bll_TreeView.h"
@@ -303,6 +304,10 @@ void TfrmUserSet::Activate() {
     lblUserDefine2->setText(config.GetUserDefine2Caption());
   } catch (const std::exception&) {
   }
+  // The free fields sit beside their "Define" buttons, away from their caption labels: screen
+  // readers take their captions from here.
+  edtUserDefine1->setAccessibleName(lblUserDefine1->text());
+  edtUserDefine2->setAccessibleName(lblUserDefine2->text());
   if (IsModify()) {
     pnlCandInfo->show();
     btnPrevious->hide();
@@ -592,6 +597,7 @@ void TfrmUserSet::DefineCaption(int which) {
     else
       config.SetUserDefine2Caption(answer);
     label->setText(answer);
+    (which == 1 ? edtUserDefine1 : edtUserDefine2)->setAccessibleName(answer);
   } catch (const std::exception&) {
     HintBox(_("The operation error."));
   }

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSet>
 
 #include "app/FormTranslation.h"
 #include "base/Translation.h"
@@ -96,7 +97,11 @@ void TfrmShowDoor::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
 }
 
+// The list is reloaded each time the window becomes active; the operator's ticks stay on the
+// authorisations that are still there.
 void TfrmShowDoor::FormActivate() {
+  QSet<int> ticked;
+  for (const TRegUser& reg : TickedRegs()) ticked.insert(reg.RecordId);
   clbAuthority->clear();
   regs.clear();
   try {
@@ -108,7 +113,7 @@ void TfrmShowDoor::FormActivate() {
     auto* item = new QListWidgetItem(
         reg.UName + QStringLiteral(" [") + reg.CGroupName + QStringLiteral("]"), clbAuthority);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(Qt::Unchecked);
+    item->setCheckState(ticked.contains(reg.RecordId) ? Qt::Checked : Qt::Unchecked);
   }
   ShowPendingRemovals();
 }
@@ -131,11 +136,20 @@ void TfrmShowDoor::chkAllAuthClick() {
   for (int i = 0; i < clbAuthority->count(); ++i) clbAuthority->item(i)->setCheckState(state);
 }
 
-void TfrmShowDoor::btnDeleteClick() {
+std::vector<TRegUser> TfrmShowDoor::TickedRegs() const {
   std::vector<TRegUser> ticked;
   for (int i = 0; i < clbAuthority->count() && i < static_cast<int>(regs.size()); ++i)
     if (clbAuthority->item(i)->checkState() == Qt::Checked)
       ticked.push_back(regs[static_cast<size_t>(i)]);
+  return ticked;
+}
+
+void TfrmShowDoor::btnDeleteClick() {
+  const std::vector<TRegUser> ticked = TickedRegs();
+  if (ticked.empty()) {
+    HintBox(_("Please tick the authorizations to delete."));
+    return;
+  }
   if (TRegUserOperater().RemoveAuthorization(ticked)) FormActivate();
 }
 

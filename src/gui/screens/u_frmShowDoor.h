@@ -55,6 +55,7 @@ class TfrmShowDoor : public TfrmShowBase {
 
  private:
   void ShowPendingRemovals();
+  std::vector<TRegUser> TickedRegs() const;
   TDoor door;
   std::vector<TRegUser> regs;
 };

@@ -103,6 +103,19 @@ TEST_F(DialogBases, CaptionsAreTranslatedAtCreationAndSizesFitTheTexts) {
   EXPECT_GT(info.imgHitMain->height(), 300);
   QTest::mouseClick(info.sbClose, Qt::LeftButton);
   EXPECT_FALSE(info.isVisible());
+  EXPECT_EQ(info.sbClose->accessibleName(), "Fenster schließen");
+}
+
+TEST_F(DialogBases, TheKeyboardClosesAFloatingWindow) {
+  TfrmSampleShow info;
+  info.show();
+  EXPECT_TRUE(info.sbClose->focusPolicy() & Qt::TabFocus);
+  info.sbClose->setFocus();
+  QTest::keyClick(info.sbClose, Qt::Key_Space);
+  EXPECT_FALSE(info.isVisible());
+  info.show();
+  QTest::keyClick(info.sbClose, Qt::Key_Escape);
+  EXPECT_FALSE(info.isVisible());
 }
 
 // ---- configuration -------------------------------------------------------------------------

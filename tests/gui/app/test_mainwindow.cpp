@@ -22,29 +22,18 @@
 #include "screens/ToolFram.h"
 #include "screens/UserFram.h"
 
-class MainWindow : public ShellTest {
- protected:
-  QPoint TopRight(const TfrmMain& w) const {
-    return QPoint(QGuiApplication::primaryScreen()->geometry().width() - w.frameGeometry().width(),
-                  0);
-  }
-};
+class MainWindow : public ShellTest {};
 
 TEST_F(MainWindow, OpensAtItsStoredPositionOrFallsBack) {
-  enum Where { Stored, TopRightCorner, Designed };
+  enum Where { Stored, Centred };
   const struct {
     const char* left;  // nullptr: the row is missing
     const char* top;
     Where where;
   } cases[] = {
-      {"100", "50", Stored},
-      {"100", "", TopRightCorner},
-      {"", "50", TopRightCorner},
-      {"", "", TopRightCorner},
-      {nullptr, nullptr, TopRightCorner},
-      {"100", nullptr, TopRightCorner},
-      {"abc", "50", Designed},
-      {"100", "5x", Designed},
+      {"100", "50", Stored},  {"100", "", Centred},        {"", "50", Centred},
+      {"", "", Centred},      {nullptr, nullptr, Centred}, {"100", nullptr, Centred},
+      {"abc", "50", Centred}, {"100", "5x", Centred},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.left ? c.left : "(none)") + " / " + (c.top ? c.top : "(none)"));
@@ -58,11 +47,10 @@ TEST_F(MainWindow, OpensAtItsStoredPositionOrFallsBack) {
       case Stored:
         EXPECT_EQ(w.pos(), QPoint(100, 50));
         break;
-      case TopRightCorner:
-        EXPECT_EQ(w.pos(), TopRight(w));
-        break;
-      case Designed:
+      case Centred:  // the first start, or a position that cannot be read
         EXPECT_EQ(w.pos(), TfrmMain::DesignedPosition(w.frameGeometry().size()));
+        EXPECT_TRUE(
+            QGuiApplication::primaryScreen()->availableGeometry().contains(w.frameGeometry()));
         break;
     }
   }

@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTest>
+#include <QToolButton>
 
 #include "UserScreensFixture.h"
 #include "app/u_FunctionWidgets.h"
@@ -136,4 +138,25 @@ TEST_F(AuthorisationDialogs, BulkDialogRemovedRowsAndCancelStoreNothing) {
   EXPECT_EQ(dialog.lvBeforehand->topLevelItemCount(), 1);
   dialog.btnCancelClick();
   EXPECT_EQ(Count("RegUser"), 0);
+}
+
+// Space on a group passes the tick to its users or doors, and on a user or door back to its
+// group, as a click on the box does.
+TEST_F(AuthorisationDialogs, SpaceOnAGroupTicksItsMembersSoAddAddsThem) {
+  TfrmAuthorization dialog;
+  dialog.show();
+  for (QTreeWidget* tree : {dialog.tvUser, dialog.tvDoor}) {
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Home);
+    QTest::keyClick(tree, Qt::Key_Space);
+    EXPECT_EQ(CheckedChildNodes(tree).size(), tree->topLevelItem(0)->childCount());
+  }
+  QTest::keyClick(dialog.tvDoor, Qt::Key_Down);
+  QTest::keyClick(dialog.tvDoor, Qt::Key_Space);  // Door 1 unticked: its group too
+  EXPECT_FALSE(IsNodeChecked(dialog.tvDoor->topLevelItem(0)));
+  QTest::keyClick(dialog.tvDoor, Qt::Key_Space);  // all doors again: the group follows
+  EXPECT_TRUE(IsNodeChecked(dialog.tvDoor->topLevelItem(0)));
+
+  QTest::mouseClick(dialog.btnAdd, Qt::LeftButton);
+  EXPECT_EQ(dialog.lvBeforehand->topLevelItemCount(), 3 * 4);
 }

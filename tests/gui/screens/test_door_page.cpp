@@ -10,7 +10,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
@@ -356,6 +359,43 @@ TEST_F(DoorPage, DoorViewShowsAuthorisationsAndDeletesTheTickedOnes) {
   EXPECT_EQ(page->ShowDoorWindow(), nullptr);
 }
 
+TEST_F(DoorPage, DoorViewKeepsItsTicksWhenActivatedAgainAndSaysWhenNoneIsTicked) {
+  OfficeWithDoors();
+  AddControlGroup(1, "Always");
+  AddReg(AddUser("0001"), 1);
+  AddReg(AddUser("0002"), 1);
+  page->tvDoor->setCurrentItem(Node("Front (5)"));
+  page->tvDoorDblClick();
+  QPointer<TfrmShowDoor> view = page->ShowDoorWindow();
+  ASSERT_FALSE(view.isNull());
+  QTest::mouseClick(view->btnDelete, Qt::LeftButton);
+  EXPECT_EQ(messages.all, QStringList({"Please tick the authorizations to delete."}));
+
+  view->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+  view->clbAuthority->setFocus();
+  QTest::keyClick(view->clbAuthority, Qt::Key_End);
+  QTest::keyClick(view->clbAuthority, Qt::Key_Space);
+  ASSERT_EQ(view->clbAuthority->item(1)->checkState(), Qt::Checked);
+  // Another window takes the focus, then the view again: it reloads and keeps the tick.
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  view->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+  ASSERT_EQ(view->clbAuthority->count(), 2);
+  EXPECT_EQ(view->clbAuthority->item(1)->checkState(), Qt::Checked);
+
+  messages.Clear();
+  messages.Answer(true);
+  QTest::mouseClick(view->btnDelete, Qt::LeftButton);
+  EXPECT_EQ(messages.all, QStringList({"Are you sure delete?"}));
+  EXPECT_EQ(Rows("select u.UID from RegUser r join UserInfo u on u.UKey=r.UKey"),
+            QStringList({"0001"}));
+  view->close();
+}
+
 // A write the database refuses is shown with the action's message, and the tree stays as stored.
 TEST_F(DoorPage, RefusedWritesAreShownAndChangeNothing) {
   OfficeWithDoors();
@@ -401,6 +441,16 @@ TEST_F(DoorPage, RefusedWritesAreShownAndChangeNothing) {
     page->LoadDoorTree();
     EXPECT_EQ(Tree(), before) << c.what;
   }
+}
+
+TEST_F(DoorPage, EscInTheDoorViewClosesIt) {
+  OfficeWithDoors();
+  page->tvDoor->setCurrentItem(Node("Front (5)"));
+  page->tvDoorDblClick();
+  QPointer<TfrmShowDoor> view = page->ShowDoorWindow();
+  ASSERT_FALSE(view.isNull());
+  QTest::keyClick(view->clbAuthority, Qt::Key_Escape);
+  EXPECT_TRUE(view.isNull() || !view->isVisible());
 }
 
 TEST_F(DoorPage, InTheMainWindowTheDoorViewFollowsTheDoubleClickedDoor) {

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
 
@@ -50,6 +51,16 @@ class PortDialogs : public StoreFixture {
     auto dialog = std::make_unique<TfrmIOPortSetup>();
     dialog->SetPorts(kind, 1);
     dialog->FormActivate();
+    return dialog;
+  }
+  // The dialog as the door dialog opens it, with the keyboard in its port list.
+  std::unique_ptr<TfrmIOPortSetup> Shown(TfrmIOPortSetup::TPortKind kind) {
+    auto dialog = std::make_unique<TfrmIOPortSetup>();
+    dialog->SetPorts(kind, 1);
+    dialog->show();
+    QListWidget* list =
+        kind == TfrmIOPortSetup::InPorts ? dialog->InportNumCB : dialog->OutportNumCB;
+    list->setFocus();
     return dialog;
   }
   static void Choose(QComboBox* box, const QString& text) {
@@ -159,6 +170,48 @@ TEST_F(PortDialogs, RelayTimesAreStoredByTheirButtonAndLimitedTo254) {
   d->OutportNumCBClick();
   EXPECT_EQ(d->cmbFunction->currentText(), "No Setting");
   EXPECT_FALSE(d->OutChoices().contains("1"));
+}
+
+TEST_F(PortDialogs, TheArrowKeysShowThePortTheyMoveToAndOkSavesThePortShown) {
+  auto d = Shown(TfrmIOPortSetup::InPorts);
+  EXPECT_EQ(d->FncCB->currentText(), InFunctionText(1));
+  QTest::keyClick(d->InportNumCB, Qt::Key_Down);
+  QTest::keyClick(d->InportNumCB, Qt::Key_Down);
+  EXPECT_EQ(d->FncCB->currentText(), "No Setting");  // port 3 is not set
+  QTest::keyClick(d->InportNumCB, Qt::Key_Up);
+  EXPECT_EQ(d->FncCB->currentText(), InFunctionText(17));
+  EXPECT_TRUE(messages.all.isEmpty());
+
+  // "No Setting" on the shown port 2 deletes port 2, not another one.
+  QTest::keyClick(d->FncCB, Qt::Key_Home);
+  QTest::mouseClick(d->btnOK, Qt::LeftButton);
+  EXPECT_EQ(messages.all, QStringList({"Save operation success."}));
+  EXPECT_EQ(Rows("select Portnum from Inportinfo where Did=1"), QStringList({"1"}));
+
+  // Leaving a changed function by key asks, and Yes saves the port that was shown.
+  messages.Clear();
+  QTest::keyClick(d->InportNumCB, Qt::Key_Up);
+  QTest::keyClick(d->FncCB, Qt::Key_Home);
+  messages.Answer(true);
+  QTest::keyClick(d->InportNumCB, Qt::Key_Down);
+  EXPECT_EQ(messages.all, QStringList({"Do you save this operation?", "Save operation success."}));
+  EXPECT_EQ(Count("Inportinfo where Did=1"), 0);
+}
+
+TEST_F(PortDialogs, ARelayTimeTypedWithThreeDigitsIsSavedAsTheLongestTime) {
+  auto d = Shown(TfrmIOPortSetup::OutPorts);
+  struct Case {
+    const char* typed;
+    QString stored;
+  };
+  for (const Case& c : {Case{"300", "254"}, Case{"254", "254"}, Case{"12", "12"}}) {
+    QTest::keyClick(d->delayTime, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(d->delayTime, c.typed);
+    QTest::mouseClick(d->btnOK, Qt::LeftButton);
+    EXPECT_EQ(Scalar("select delaytime from Outportinfo where Did=1 and Portnum=1"), c.stored)
+        << c.typed;
+    EXPECT_EQ(d->delayTime->text(), c.stored) << c.typed;  // the box shows what was saved
+  }
 }
 
 TEST_F(PortDialogs, CustomizeRenamesTheSharedTextOfInputAndOutputFunctions) {

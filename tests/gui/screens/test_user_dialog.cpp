@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTextEdit>
+#include <QWindow>
 
 #include "UserScreensFixture.h"
 #include "app/u_FunctionWidgets.h"
@@ -136,6 +138,28 @@ TEST_F(UserDialog, PreparedAuthorisationsSurviveGoingBackAndStartEmptyForTheNext
 
   dialog.btnCancelClick();
   EXPECT_EQ(Count("RegUser"), 2);
+  EXPECT_EQ(page.tvUser->currentItem()->text(0), "Ann  (0013)");
+}
+
+// The dialogs whose Cancel refreshes the page after an addition do so when their window is
+// closed too.
+TEST_F(UserDialog, ClosingTheWindowAfterAnAddedUserRefreshesAndSelectsItAsCancelDoes) {
+  TfrmUserSet dialog(&page);
+  dialog.OpenForAdd(0);
+  dialog.show();
+  QTest::keyClicks(dialog.edtUFName, "Ann");
+  QTest::mouseClick(dialog.btnNext, Qt::LeftButton);
+  QTest::mouseClick(dialog.btnNext, Qt::LeftButton);
+  messages.Answer(true);  // continue adding
+  QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+  ASSERT_TRUE(dialog.Added);
+  dialog.windowHandle()->close();
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(dialog.result(), QDialog::Rejected);
+  EXPECT_EQ(TopCaptions(page.tvUser).value(2), "Ungrouped Users(1)");
+  for (int i = 0; i < page.tvUser->topLevelItemCount(); ++i)  // refreshed: every group open
+    EXPECT_TRUE(page.tvUser->topLevelItem(i)->isExpanded()) << i;
+  ASSERT_NE(page.tvUser->currentItem(), nullptr);
   EXPECT_EQ(page.tvUser->currentItem()->text(0), "Ann  (0013)");
 }
 

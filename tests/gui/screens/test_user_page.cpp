@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 
 #include "UserScreensFixture.h"
 #include "screens/CopyUserFrm.h"
@@ -305,9 +306,27 @@ TEST_F(UserPage, F2OpensTheRenameDialogFilledFromTheSelectedGroup) {
     dialog->edtUGrpName->setText("Visitors");
     dialog->btnOKClick();
   });
-  QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
-  QApplication::sendEvent(page.tvUser, &f2);
+  QTest::keyClick(page.tvUser, Qt::Key_F2);
   EXPECT_EQ(Scalar("select UGrpName from UserGrp where UGrpId=2"), "Visitors");
+}
+
+TEST_F(UserPage, F2OnABuiltInGroupOpensNothing) {
+  for (const char* search : {"", "9008"}) {
+    page.edtSearch->setText(search);
+    Select(page, *search ? "Found result:" : "Ungrouped Users");
+    QString opened;
+    QTimer::singleShot(0, [&opened] {
+      if (QWidget* dialog = QApplication::activeModalWidget()) {
+        opened = dialog->metaObject()->className();
+        dialog->close();
+      }
+    });
+    QTest::keyClick(page.tvUser, Qt::Key_F2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, "") << search;
+    EXPECT_TRUE(messages.all.isEmpty()) << search;
+  }
+  EXPECT_EQ(Rows("select UGrpName from UserGrp order by UGrpId"), QStringList({"Staff", "Guests"}));
 }
 
 TEST_F(UserPage, NewUserOnASearchResultProposesUngroupedUsers) {
