@@ -276,6 +276,41 @@ TEST_F(Cli, CtrlCStopsTheCollectionAndTheRunBetweenTwoCommands) {
   EXPECT_LT(stored, 400);
 }
 
+// A line that hangs up in the middle of a paced collection: the run ends within seconds with
+// exit code 1, saying so for the door, and each record read before is stored once.
+TEST_F(Cli, AHangUpDuringTheCollectionEndsTheRun) {
+  sim = std::make_unique<SimLine>();
+  kv60sim::Controller& c = sim->Add(1);
+  sim->Add(2);
+  for (int i = 0; i < 400; ++i) {
+    kv60sim::Record record;
+    record.cardNo = QString::number(10000000 + i);
+    record.time = QDateTime(QDate(2024, 6, 1), QTime(8, 0).addSecs(i));
+    c.AddRecord(record);
+  }
+  sim->line.SetPacing(true);
+  TdbConnect::Instance().Close();
+  QProcess* p = Start({"sync", "--no-params", "--no-users"});
+  ASSERT_TRUE(WaitForOutput(p, "Collecting record"));
+  QThread::msleep(500);
+  sim->line.HangUp();
+  QElapsedTimer clock;
+  clock.start();
+  ASSERT_TRUE(p->waitForFinished(20000)) << "the run goes on after the hang-up";
+  const CliRun r{p->exitCode(), QString::fromUtf8(p->readAllStandardOutput()),
+                 QString::fromUtf8(p->readAllStandardError())};
+  EXPECT_LT(clock.elapsed(), 10000);
+  EXPECT_EQ(r.code, 1) << Show(r);
+  EXPECT_TRUE(r.out.contains("1\tFront\tCollection ended: the serial port has closed.")) << Show(r);
+  EXPECT_TRUE(r.out.contains("2\tBack\tThe serial port has closed and cannot be opened again."))
+      << Show(r);
+  ExecSQL("attach 'database/202406.sqb' as june");
+  const int stored = Scalar("select count(*) from june.IoData").toInt();
+  EXPECT_GT(stored, 0);
+  EXPECT_LT(stored, 400);
+  EXPECT_EQ(Scalar("select count(distinct UCard) from june.IoData").toInt(), stored);
+}
+
 // A controller that acknowledges deletions and keeps the entries: verify exits 1 naming the
 // entry and queues it again; the next synchronisation removes it and verify then exits 0.
 TEST_F(Cli, VerifyCatchesALyingControllerAndRevocationsListsTheLedger) {

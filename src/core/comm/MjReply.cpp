@@ -63,6 +63,15 @@ QString RecordPart(const QString& reply) {
   return ReplyBody(reply).mid(6);
 }
 
+// A frame carries printable ASCII only. A record holding anything else (a NUL, which would cut
+// the text short, a control or an 8-bit character) is no record to store.
+bool Printable(const QString& text) {
+  for (const QChar c : text) {
+    if (c.unicode() < 0x20 || c.unicode() > 0x7E) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 QString ReplyData(const QString& reply, int position, int width) {
@@ -88,6 +97,7 @@ int ReadRecordCountReply(const QString& reply, int& Count) {
 int ReadRecordReply(const QString& reply, QString& Record) {
   const QString rest = RecordPart(reply);
   if (rest.size() < 12) return 8;
+  if (!Printable(rest)) return 4;
   Record = rest.left(rest.size() - 2);
   const QString head = Record.mid(5, 10);
   const bool empty = head == QLatin1String("FFFFFFFFFF") || head == QLatin1String("0000000000");
@@ -97,6 +107,7 @@ int ReadRecordReply(const QString& reply, QString& Record) {
 int ReadCurrentRecordReply(const QString& reply, QString& Record) {
   const QString rest = RecordPart(reply);
   if (rest.size() < 10) return 8;
+  if (!Printable(rest)) return 4;
   Record = rest.left(rest.size() - 3);
   return 0;
 }

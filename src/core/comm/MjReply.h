@@ -15,9 +15,10 @@ QString ReplyData(const QString& reply, int position, int width);
 int ReadUserReply(const QString& reply, QString& Kind, QString& Password, QString& GroupField,
                   QString& UserId);
 int ReadRecordCountReply(const QString& reply, int& Count);
-// "066"/"067": 0 or 105 (empty record: the text is still handed out), 8 when too short.
+// "066"/"067": 0 or 105 (empty record: the text is still handed out), 8 when too short, 4 when
+// the record holds a character outside printable ASCII.
 int ReadRecordReply(const QString& reply, QString& Record);
-// "065": 0, or 8 when too short.
+// "065": 0, or 8 when too short, 4 as above.
 int ReadCurrentRecordReply(const QString& reply, QString& Record);
 
 // Time rules and ports: 0, or 4 when a field is not a number in its base or a time of day

@@ -1,5 +1,6 @@
 #include "device/CommSync.h"
 
+#include <QDir>
 #include <QThread>
 #include <functional>
 
@@ -29,12 +30,9 @@ QString LoggedDoor(const TSyncRow& door) {
          door.DoorName + QLatin1Char(')');
 }
 
-// One line of the error log for a command the controller did not carry out.
-void LogCommandFailure(const TSyncRow& door, const QString& command, const QString& record,
-                       int result) {
-  WriteErrorLog(QStringLiteral("Sync failure: ") + LoggedDoor(door) + QStringLiteral(", ") +
-                command + QStringLiteral(" of ") + record + QStringLiteral(", result ") +
-                QString::number(result));
+// The first line of an error message: SQLite's own text, without the statement after it.
+QString FirstLine(const char* what) {
+  return QString::fromUtf8(what).section(QLatin1Char('\n'), 0, 0).trimmed();
 }
 
 QTime TimeOfDay(const QString& text) {
@@ -60,6 +58,9 @@ struct TPhaseTexts {
 // The collection ended at a record the controller would not deliver again: it stays there for
 // the next run, and nothing after it was read.
 constexpr int kRecordHeldBack = 106;
+// The collection ended because the serial port closed under it (the line hung up, the adapter
+// was unplugged): every later read would fail at once.
+constexpr int kPortClosed = 107;
 
 class TSyncRun {
  public:
@@ -68,6 +69,9 @@ class TSyncRun {
 
   // The steps for one ticked row.
   void SyncDoor(int row, const TSyncRow& door);
+  // Before a door: a port that closed during an earlier door is opened again, once per run.
+  // False when it stays closed (the door's row says so).
+  bool PortReady(int row);
 
  private:
   void Status(const QString& text) { host.DoorStatus(currentRow, text); }
@@ -77,6 +81,12 @@ class TSyncRun {
     doorFailures << text;
     Status(text);
   }
+  // One line of the error log. A log that cannot be written never ends the run: the first
+  // failure is shown once in the door's status, and the run goes on without the line.
+  void Log(const QString& line);
+  // One line of the error log for a command the controller did not carry out.
+  void LogCommandFailure(const TSyncRow& door, const QString& command, const QString& record,
+                         int result);
   void Collect(const TSyncRow& door);
   int CollectionLoop(const TSyncRow& door);
   bool StoreRecord(const QString& record, int doorKey);
@@ -94,8 +104,39 @@ class TSyncRun {
   const int port;
   int currentRow = 0;
   QStringList doorFailures;  // the failed steps of the current door
+  bool logFailureShown = false;
+  bool reopenTried = false;
   TToolOp archive;
 };
+
+void TSyncRun::Log(const QString& line) {
+  try {
+    WriteErrorLog(line);
+  } catch (const std::exception& e) {
+    if (logFailureShown) return;
+    logFailureShown = true;
+    Status(_("The error log cannot be written: %1").arg(QString::fromUtf8(e.what())));
+  }
+}
+
+void TSyncRun::LogCommandFailure(const TSyncRow& door, const QString& command,
+                                 const QString& record, int result) {
+  Log(QStringLiteral("Sync failure: ") + LoggedDoor(door) + QStringLiteral(", ") + command +
+      QStringLiteral(" of ") + record + QStringLiteral(", result ") + QString::number(result));
+}
+
+bool TSyncRun::PortReady(int row) {
+  if (IsPortOpen(port)) return true;
+  if (!reopenTried) {
+    reopenTried = true;
+    OpenPort(port);
+    if (IsPortOpen(port)) return true;
+  }
+  currentRow = row;
+  outcome.AnyFailure = true;
+  Status(_("The serial port has closed and cannot be opened again."));
+  return false;
+}
 
 void TSyncRun::SyncDoor(int row, const TSyncRow& door) {
   currentRow = row;
@@ -109,6 +150,11 @@ void TSyncRun::SyncDoor(int row, const TSyncRow& door) {
   outcome.SomeOnline = true;
 
   if (options.Collect) Collect(door);
+  if (!IsPortOpen(port)) {
+    // Nothing more can reach this controller; the next door opens the port again.
+    Status(_("Sync operation Finish, but failed: %1").arg(doorFailures.join(QStringLiteral("; "))));
+    return;
+  }
 
   Status(_("Setting datetime..."));
   if (SetClock(door.DeviceId))
@@ -147,28 +193,43 @@ void TSyncRun::VerifyDeletions(const TSyncRow& door) {
   }
 }
 
+// A collection that fails (a record that cannot be stored, a month file that cannot be
+// opened) ends this door's collection only: its other phases and the other doors still run.
 void TSyncRun::Collect(const TSyncRow& door) {
   int count = 0;
   if (MjGetRecordCount(port, door.DeviceId, count) != 0) return;  // no collection, silently
-  archive.OpenSnapshot();
-  host.Progress().SetPosition(0);
-  if (count > 0) {
-    host.Progress().SetRange(0, count - 1);
-    Status(_("Collecting record ..."));
-    const int result = CollectionLoop(door);
-    // Only a collection that reached the end says it is complete.
-    if (result == 8 || result == 105) {
-      Status(_("Complete collecting"));
-      Status(_("Collection is complete."));
-    } else if (result == 100) {
-      Status(_("Collection has been interrupted"));
+  try {
+    archive.OpenSnapshot();
+    host.Progress().SetPosition(0);
+    if (count > 0) {
+      host.Progress().SetRange(0, count - 1);
+      Status(_("Collecting record ..."));
+      const int result = CollectionLoop(door);
+      // Only a collection that reached the end says it is complete.
+      if (result == 8 || result == 105) {
+        Status(_("Complete collecting"));
+        Status(_("Collection is complete."));
+      } else if (result == 100) {
+        Status(_("Collection has been interrupted"));
+      } else if (result == kPortClosed) {
+        Failure(_("Collection ended: the serial port has closed."));
+      } else {
+        Failure(_("Collection error,please check the device"));
+      }
     } else {
-      Failure(_("Collection error,please check the device"));
+      Status(_("On-line,but no record."));
     }
-  } else {
-    Status(_("On-line,but no record."));
+  } catch (const std::exception& e) {
+    const QString problem = FirstLine(e.what());
+    Log(QStringLiteral("Collection ends: ") + LoggedDoor(door) + QStringLiteral(": ") + problem);
+    Failure(_("Collection error: %1").arg(problem));
   }
-  archive.CloseSnapshot();
+  try {
+    archive.CloseSnapshot();
+  } catch (const std::exception& e) {
+    Log(QStringLiteral("Collection of ") + LoggedDoor(door) +
+        QStringLiteral(": the month files cannot be detached: ") + FirstLine(e.what()));
+  }
 }
 
 // The first read of a run and every retry read the current record again ("067"); the first
@@ -198,18 +259,22 @@ int TSyncRun::CollectionLoop(const TSyncRow& door) {
       if (attempt > 0) QThread::msleep(static_cast<unsigned long>(attempt) * 50);
       result = MjReadRecord(port, door.DeviceId, attempt > 0, record, &reply);
       if (!reply.isEmpty()) lastReply = reply;
+      if (result == 1) {
+        Log(QStringLiteral("Collection ends: ") + where + QString::number(passes) +
+            QStringLiteral(": the serial port has closed"));
+        return kPortClosed;
+      }
       if (result == 0) {
         stored = StoreRecord(record, door.DoorKey);
         if (!stored) {
-          WriteErrorLog(QStringLiteral("Collection ends: ") + where + QString::number(passes) +
-                        QStringLiteral(" cannot be read or stored: ") + record);
+          Log(QStringLiteral("Collection ends: ") + where + QString::number(passes) +
+              QStringLiteral(" cannot be read or stored: ") + record);
         }
       } else if (result == 8 && retry) {
         // The record the last read failed on was not stored: moving on with "066" would
         // skip it. It stays on the controller for the next run.
-        WriteErrorLog(QStringLiteral("Collection ends: ") + where + QString::number(passes) +
-                      QStringLiteral(" was refused when read again (result 8), last reply: ") +
-                      lastReply);
+        Log(QStringLiteral("Collection ends: ") + where + QString::number(passes) +
+            QStringLiteral(" was refused when read again (result 8), last reply: ") + lastReply);
         return kRecordHeldBack;
       } else if ((result == 8 || result == 105) && attempt > 0) {
         result = 0;  // nothing to store; the next pass asks for the next record
@@ -222,10 +287,9 @@ int TSyncRun::CollectionLoop(const TSyncRow& door) {
     if (!stored) return result;
     if (attempt > kLastAttempt && result == 3) return result;
     if (attempt > kLastAttempt && result != 0) {
-      WriteErrorLog(QStringLiteral("Operation error, retry too much: ") + where +
-                    QString::number(passes) + QStringLiteral(", result ") +
-                    QString::number(result) + QStringLiteral(", last reply: ") +
-                    (lastReply.isEmpty() ? QStringLiteral("none") : lastReply));
+      Log(QStringLiteral("Operation error, retry too much: ") + where + QString::number(passes) +
+          QStringLiteral(", result ") + QString::number(result) + QStringLiteral(", last reply: ") +
+          (lastReply.isEmpty() ? QStringLiteral("none") : lastReply));
       result = 0;  // the record is given up; the run moves on
     }
     attempt = 0;
@@ -237,9 +301,17 @@ bool TSyncRun::StoreRecord(const QString& record, int doorKey) {
   TMjRecord f;
   const int parsed = MjParseRecord(record, f);
   if (parsed != 0 && parsed != 14) return false;
-  const bool stored =
-      archive.AddRecord(f.RecordType, f.UserId, f.CardNo, FormatDateTimeText(f.Time), doorKey,
-                        f.InFlag ? 0 : 1, f.CardType, f.PassType, f.WarnType, f.EventSrc);
+  bool stored = false;
+  try {
+    stored =
+        archive.AddRecord(f.RecordType, f.UserId, f.CardNo, FormatDateTimeText(f.Time), doorKey,
+                          f.InFlag ? 0 : 1, f.CardType, f.PassType, f.WarnType, f.EventSrc);
+  } catch (const std::exception& e) {
+    // Nothing of the record is stored; the operator needs to know which file failed.
+    throw EDatabaseError(
+        QDir::toNativeSeparators(TToolOp::MonthFileName(TToolOp::MonthSchema(f.Time.date()))) +
+        QStringLiteral(": ") + FirstLine(e.what()));
+  }
   if (stored) ++outcome.RecordsStored;
   return stored;
 }
@@ -339,8 +411,8 @@ bool TSyncRun::ParameterPhase(const TSyncRow& door, const TPhaseTexts& texts,
     }
   } catch (const std::exception& e) {
     allCarriedOut = false;
-    WriteErrorLog(QStringLiteral("Sync failure: ") + LoggedDoor(door) + QStringLiteral(", ") +
-                  texts.setCommand + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    Log(QStringLiteral("Sync failure: ") + LoggedDoor(door) + QStringLiteral(", ") +
+        texts.setCommand + QStringLiteral(": ") + QString::fromUtf8(e.what()));
   }
   const bool ok = clearConfirmed && allCarriedOut;
   if (ok) {
@@ -553,6 +625,7 @@ TSyncOutcome TCommSyncEngine::Run(const std::vector<TSyncRow>& rows, const TSync
       }
       host.DoorStatus(static_cast<int>(row), QString());
       if (!door.Ticked) continue;
+      if (!run.PortReady(static_cast<int>(row))) continue;
       run.SyncDoor(static_cast<int>(row), door);
     }
     TRegUserOperater().PurgeWaitingDeletes();

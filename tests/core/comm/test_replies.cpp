@@ -119,6 +119,23 @@ TEST(RecordReplies, HandOutTheRecordTextAndSpotTheEmptyRecord) {
   EXPECT_EQ(ReadCurrentRecordReply(QStringLiteral("zA00010E0650j"), current), 8);
 }
 
+// A field holding a character outside printable ASCII (a NUL would cut the text short when it
+// is stored) is an unusable answer, whichever field it is in.
+TEST(RecordReplies, ACharacterOutsidePrintableAsciiIsAnUnusableAnswer) {
+  const QString data = QStringLiteral("01020000420012345678030A20240315123045");
+  for (const QChar bad : {QChar(0), QChar(0x01), QChar(0x7F), QChar(0xE9)}) {
+    for (const int position : {7, 14, 37}) {  // the UID, the card, the time
+      QString spoilt = data;
+      spoilt[position] = bad;
+      QString record = QStringLiteral("untouched");
+      EXPECT_EQ(ReadRecordReply(Reply("066", spoilt), record), 4)
+          << int(bad.unicode()) << " at " << position;
+      EXPECT_EQ(record, QStringLiteral("untouched"));
+      EXPECT_EQ(ReadCurrentRecordReply(Reply("065", spoilt), record), 4);
+    }
+  }
+}
+
 TEST(ReadCommandReplies, ReadTheirFieldsOrGiveFour) {
   int a = 0, b = 0, c = 0, d = 0, e = 0, f = 0, g = 0;
   bool flag = false, flag2 = false;

@@ -3,6 +3,7 @@
 // failure of its phase, with a line in the error log naming device, command and record.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <functional>
 
@@ -29,7 +30,14 @@ class HookedHost : public RecordingHost {
     RecordingHost::ProcessMessages();
     if (onPump) onPump(pumps);
   }
+  void DoorStatus(int row, const QString& text) override {
+    RecordingHost::DoorStatus(row, text);
+    if (onStatus) onStatus(text);
+  }
+  // A loop that never ends is stopped, so that the test fails instead of hanging.
+  bool StopRequested() override { return RecordingHost::StopRequested() || pumps > 60; }
   std::function<void(int)> onPump;
+  std::function<void(const QString&)> onStatus;
 };
 
 }  // namespace
@@ -316,4 +324,131 @@ TEST_F(SyncFailures, TheClockOnASundayAndARefusedClock) {
   const TSyncOutcome outcome = RunSync({Row(1, 1)}, {false, false, false});
   EXPECT_TRUE(host.statuses[0].contains("Set datetime failure."));
   EXPECT_TRUE(outcome.AnyFailure);
+}
+
+// A line that hangs up during a collection ends that door's collection at once: the records
+// read before are stored once, nothing more is sent to the door, and the next door opens the
+// port again.
+TEST_F(SyncFailures, AClosedPortEndsTheDoorsCollectionAndTheNextDoorOpensItAgain) {
+  AddDoor(2, 2);
+  kv60sim::Controller& second = sim->Add(2);
+  AddRecords(5);
+  second.AddRecord(CardRecord(QDateTime(QDate(2024, 6, 2), QTime(9, 0))));
+  HookedHost hooked;
+  hooked.onPump = [this](int pump) {
+    if (pump == 3) sim->line.AddFault(Fault::HangUp().On("066"));  // the third record's read
+  };
+  hooked.onStatus = [this](const QString& text) {
+    if (text.contains("serial port has closed")) sim->line.Reconnect();
+  };
+  const TSyncOutcome outcome = TCommSyncEngine(hooked).Run({Row(1, 1), Row(2, 2)}, {});
+
+  const QStringList& first = hooked.statuses[0];
+  EXPECT_TRUE(first.contains("Collection ended: the serial port has closed."))
+      << first.join(" | ").toStdString();
+  EXPECT_FALSE(first.contains("Setting datetime..."));
+  EXPECT_EQ(first.last(),
+            "Sync operation Finish, but failed: Collection ended: the serial port has closed.");
+  ASSERT_FALSE(hooked.statuses[1].isEmpty());
+  EXPECT_TRUE(hooked.statuses[1].contains("Complete collecting"))
+      << hooked.statuses[1].join(" | ").toStdString();
+  EXPECT_EQ(hooked.statuses[1].last(), "Sync operation Finish");
+  EXPECT_TRUE(outcome.AnyFailure);
+  EXPECT_FALSE(outcome.Failed);
+  EXPECT_EQ(Stored("substr(IoDate, 12, 5)"), "08:00 08:01 09:00");
+  EXPECT_TRUE(ErrorLog().contains("device 1 (Door 1), record 3: the serial port has closed"))
+      << ErrorLog().toStdString();
+}
+
+// A port that closed and cannot be opened again fails every later door without a wait.
+TEST_F(SyncFailures, APortThatCannotBeOpenedAgainFailsTheLaterDoors) {
+  AddDoor(2, 2);
+  sim->Add(2);
+  AddRecords(3);
+  HookedHost hooked;
+  hooked.onPump = [this](int pump) {
+    if (pump == 2) sim->line.AddFault(Fault::HangUp().On("066"));
+  };
+  const TSyncOutcome outcome = TCommSyncEngine(hooked).Run({Row(1, 1), Row(2, 2)}, {});
+  EXPECT_TRUE(hooked.statuses[0].contains("Collection ended: the serial port has closed."));
+  EXPECT_EQ(hooked.statuses[1],
+            QStringList({"The serial port has closed and cannot be opened again."}));
+  EXPECT_TRUE(outcome.AnyFailure);
+  EXPECT_EQ(outcome.RecordsStored, 1);
+}
+
+// A record that cannot be stored ends the collection of its door only: the record stays on
+// the controller, the door's other phases and the other doors still run, and the status and
+// the log name the month file.
+TEST_F(SyncFailures, ARecordThatCannotBeStoredEndsOnlyThatDoorsCollection) {
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+  };
+  const Case cases[] = {
+      {"damaged month file",
+       [this] {
+         QFile month(Path("database/202406.sqb"));
+         ASSERT_TRUE(month.open(QIODevice::WriteOnly));
+         month.write(QByteArray(4096, 'x'));
+       }},
+      {"no database folder", [this] { ASSERT_TRUE(QDir(Path("database")).removeRecursively()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    AddDoor(2, 2);
+    kv60sim::Controller& second = sim->Add(2);
+    AddRecords(2);
+    second.AddRecord(CardRecord(QDateTime(QDate(2024, 6, 2), QTime(9, 0))));
+    const int user = AddUser("0001", "12345678");
+    Authorise(user, 1);
+    Authorise(user, 2);
+    AddControlGroup(1, 1, 1, "1");
+    AddTimeZone(1);
+    c.spoil();
+
+    const TSyncOutcome outcome = RunSync({Row(1, 1), Row(2, 2)});
+
+    EXPECT_FALSE(outcome.Failed);
+    EXPECT_TRUE(outcome.AnyFailure);
+    EXPECT_EQ(outcome.RecordsStored, 0);
+    for (int row : {0, 1}) {
+      const QStringList& statuses = host.statuses[row];
+      const QStringList failed = statuses.filter(QRegularExpression("^Collection error: .*202406"));
+      EXPECT_EQ(failed.size(), 1) << statuses.join(" | ").toStdString();
+      EXPECT_TRUE(statuses.contains("Regist user success"));
+      EXPECT_TRUE(statuses.contains("Set time zone success"));
+      ASSERT_FALSE(statuses.isEmpty());
+      EXPECT_TRUE(
+          statuses.last().startsWith("Sync operation Finish, but failed: Collection error"));
+    }
+    EXPECT_EQ(controller->Users().count("12345678"), 1u);
+    EXPECT_EQ(second.Users().count("12345678"), 1u);
+    EXPECT_EQ(controller->ReadPosition(), 0);  // nothing was moved past
+    EXPECT_TRUE(ErrorLog().contains("Collection ends: device 2 (Door 2): "))
+        << ErrorLog().toStdString();
+    EXPECT_TRUE(ErrorLog().contains("202406.sqb"));
+  }
+}
+
+// An error log that cannot be written (a folder has its name) never ends the run: it is said
+// once, and every door is synchronised.
+TEST_F(SyncFailures, AnErrorLogThatCannotBeWrittenNeverEndsTheRun) {
+  AddDoor(2, 2);
+  sim->Add(2);
+  AddTimeZone(1);
+  ASSERT_TRUE(QDir().mkpath(ErrorLogFileName(Today())));
+  sim->line.AddFault(Fault::Error("F9").On("021").Times(0));  // every time zone refused, logged
+  const TSyncOutcome outcome = RunSync({Row(1, 1), Row(2, 2)}, {false, false, true});
+  EXPECT_FALSE(outcome.Failed);
+  int said = 0;
+  for (int row : {0, 1}) {
+    const QStringList& statuses = host.statuses[row];
+    EXPECT_TRUE(statuses.contains("Set time zone failure")) << statuses.join(" | ").toStdString();
+    EXPECT_TRUE(statuses.contains("Set output port success"));
+    said += statuses.filter("The error log cannot be written: ").size();
+  }
+  EXPECT_EQ(said, 1);
+  EXPECT_TRUE(messages.hints.filter("Sync operation failure.").isEmpty());
 }
