@@ -9,6 +9,7 @@
 #include "data/bll_SerialPort.h"
 #include "data/db_Connect.h"
 #include "data/db_Exec.h"
+#include "kv60sim/Ser2Net.h"
 
 namespace {
 
@@ -156,6 +157,41 @@ TEST_F(CliNetwork, ADroppedConnectionEndsTheCollectionAndTheNextDoorReconnects) 
   const std::pair<int, int> second = JuneRecords();
   EXPECT_EQ(second.second, 8);
   EXPECT_LE(second.first, 9);
+}
+
+// The same through a server speaking RFC 2217: ser2net in front of kv60sim's pseudo-terminal,
+// which has no modem lines ("local" in its configuration).
+TEST_F(CliNetwork, SyncSearchCheckAndVerifyGoThroughAnRfc2217Server) {
+  if (!kv60sim::Ser2NetFront::Available()) {
+    GTEST_SKIP() << "ser2net is not installed (scripts/install-deps.sh installs it)";
+  }
+  kv60sim::Ser2NetFront server;
+  ASSERT_TRUE(server.Start(sim->line.DevicePath())) << server.ErrorString().toStdString();
+  sim->UseLineAddress(server.Address());
+  const int eve = AddUser("0042", "Eve", "12345678");
+  Authorise(eve, 1, 1);
+  Authorise(eve, 2, 1);
+  AddRecords(3);
+  controller->SetOutPort(2, {1, 255});
+
+  Run r = Call({"sync", "--no-params"});
+  EXPECT_EQ(r.code, 0) << Show(r);
+  EXPECT_EQ(JuneRecords(), std::make_pair(3, 3));
+  EXPECT_EQ(back->Users().count("12345678"), 1u);
+  r = Call({"search", "--device", "1", "--what", "outports"});
+  EXPECT_EQ(r.code, 0) << Show(r);
+  EXPECT_TRUE(r.out.contains("Output 2\tDoor lock\tNormal Open")) << Show(r);
+  r = Call({"check", "--uid", "0042"});
+  EXPECT_EQ(r.code, 0) << Show(r);
+  r = Call({"verify"});
+  EXPECT_EQ(r.code, 0) << Show(r);
+
+  // ser2net serves one client: while another has the port, the run says so.
+  std::unique_ptr<ISerialLine> other = CreateRfc2217Line();
+  ASSERT_TRUE(other->Open(server.Address())) << other->OpenError().toStdString();
+  r = Call({"verify"});
+  EXPECT_EQ(r.code, 2) << Show(r);
+  EXPECT_TRUE(r.out.contains("serves one client at a time")) << Show(r);
 }
 
 }  // namespace

@@ -33,6 +33,15 @@ QString ConnectFailedText(const TLineAddress& address, const QString& reason) {
   return _("The device server %1 cannot be reached: %2").arg(address.Text(), reason);
 }
 
+QString TakenText(const TLineAddress& address, const QByteArray& said) {
+  QString text = _("The device server %1 closed the connection at once: it serves one client at "
+                   "a time and another one has it.")
+                     .arg(address.Text());
+  const QString words = QString::fromLatin1(said).simplified();
+  if (!words.isEmpty()) text += QStringLiteral(" (") + words + QLatin1Char(')');
+  return text;
+}
+
 bool TNetworkLine::Open(const QString& name) {
   Close();
   FOpenError.clear();
@@ -64,11 +73,7 @@ bool TNetworkLine::ServerKeepsConnection(QString& error) {
   const int settleMs = kSettleMs + FAllowanceMs;
   for (qint64 left = settleMs; left > 0; left = settleMs - settling.elapsed()) {
     if (Receive(said, static_cast<int>(left))) continue;
-    const QString words = QString::fromLatin1(said).simplified();
-    error = _("The device server %1 closed the connection at once: it serves one client at a "
-              "time and another one has it.")
-                .arg(FAddress.Text());
-    if (!words.isEmpty()) error += QStringLiteral(" (") + words + QLatin1Char(')');
+    error = TakenText(FAddress, said);
     return false;
   }
   return true;  // anything said meanwhile is no reply: it goes

@@ -68,3 +68,5 @@ QString ConnectionRefusedText(const TLineAddress& address);
 QString NoAnswerText(const TLineAddress& address, int timeoutMs);
 QString UnknownHostText(const TLineAddress& address);
 QString ConnectFailedText(const TLineAddress& address, const QString& reason);
+// A server that closes a new connection at once is taken; `said` is what it sent before.
+QString TakenText(const TLineAddress& address, const QByteArray& said = QByteArray());

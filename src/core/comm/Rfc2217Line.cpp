@@ -8,6 +8,7 @@
 #include <gensio/sergensio.h>
 
 #include <QElapsedTimer>
+#include <csignal>
 #include <functional>
 
 #include "comm/NetworkLine.h"
@@ -22,6 +23,11 @@ constexpr int kWriteTimeoutMs = 1000;
 // waiting on a line.
 gensio_os_funcs* GensioOs() {
   static gensio_os_funcs* const os = [] {
+#ifdef SIGPIPE
+    // gensio writes to its sockets without MSG_NOSIGNAL: a server that closed the connection
+    // must end the write with an error, not the program.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     gensio_os_funcs* made = nullptr;
     return gensio_default_os_hnd(0, &made) == 0 ? made : nullptr;
   }();
@@ -71,6 +77,9 @@ class TRfc2217Line : public TNetworkLine {
         break;
       case GE_TIMEDOUT:
         error = NoAnswerText(address, timeoutMs);
+        break;
+      case GE_REMCLOSE:  // closed while the options were negotiated
+        error = TakenText(address);
         break;
       case GE_NOTFOUND:
         error = UnknownHostText(address);
