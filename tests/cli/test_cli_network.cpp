@@ -2,8 +2,7 @@
 // (kv60sim serving its line on a TCP port), from the setting or from --line for one run.
 #include <gtest/gtest.h>
 
-#include <QProcess>
-
+#include "CliProcess.h"
 #include "comm/NetworkLine.h"
 #include "core/device/CardFixture.h"
 #include "data/bll_SerialPort.h"
@@ -22,26 +21,18 @@ class CliNetwork : public CardFixture {
     // The COM port of the settings leads nowhere: only the network reaches the controllers.
     Exec("update PublicInfo set value='9' where id=6");
   }
-  struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-  };
+  using Run = CliRun;
   Run Call(const QStringList& args) {
     TdbConnect::Instance().Close();  // the program opens the database itself
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("GATEWARDEN_HOME", installDir->path());
-    env.insert("GATEWARDEN_PORTS", sim->PortsFolder());
-    p.setProcessEnvironment(env);
-    p.start(BuildRoot() + "/gatewarden-cli", args);
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return RunCli(installDir->path(), sim->PortsFolder(), args);
   }
-  static std::string Show(const Run& r) {
-    return ("code " + QString::number(r.code) + "\nout:\n" + r.out + "\nerr:\n" + r.err)
-        .toStdString();
+  // Eve, authorised at both doors; three records on controller 1; an output port on it.
+  void AddEveRecordsAndAPort() {
+    const int eve = AddUser("0042", "Eve", "12345678");
+    Authorise(eve, 1, 1);
+    Authorise(eve, 2, 1);
+    AddRecords(3);
+    controller->SetOutPort(2, {1, 255});
   }
   // Records of June 2024 on controller 1, one a minute.
   void AddRecords(int count) {
@@ -68,11 +59,7 @@ class CliNetwork : public CardFixture {
 
 TEST_F(CliNetwork, SyncSearchCheckAndVerifyGoThroughTheDeviceServerOfTheSetting) {
   sim->UseLineAddress(address);
-  const int eve = AddUser("0042", "Eve", "12345678");
-  Authorise(eve, 1, 1);
-  Authorise(eve, 2, 1);
-  AddRecords(3);
-  controller->SetOutPort(2, {1, 255});
+  AddEveRecordsAndAPort();
 
   Run r = Call({"sync", "--no-params"});
   EXPECT_EQ(r.code, 0) << Show(r);
@@ -168,11 +155,7 @@ TEST_F(CliNetwork, SyncSearchCheckAndVerifyGoThroughAnRfc2217Server) {
   kv60sim::Ser2NetFront server;
   ASSERT_TRUE(server.Start(sim->line.DevicePath())) << server.ErrorString().toStdString();
   sim->UseLineAddress(server.Address());
-  const int eve = AddUser("0042", "Eve", "12345678");
-  Authorise(eve, 1, 1);
-  Authorise(eve, 2, 1);
-  AddRecords(3);
-  controller->SetOutPort(2, {1, 255});
+  AddEveRecordsAndAPort();
 
   Run r = Call({"sync", "--no-params"});
   EXPECT_EQ(r.code, 0) << Show(r);
