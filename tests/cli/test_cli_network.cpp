@@ -26,13 +26,29 @@ class CliNetwork : public CardFixture {
     TdbConnect::Instance().Close();  // the program opens the database itself
     return RunCli(installDir->path(), sim->PortsFolder(), args);
   }
-  // Eve, authorised at both doors; three records on controller 1; an output port on it.
-  void AddEveRecordsAndAPort() {
+  // Sync, search, check and verify through the line of the setting: Eve, authorised at both
+  // doors, reaches both controllers, three records are collected, a port is read back.
+  void ExpectTheMainCommandsToWork() {
     const int eve = AddUser("0042", "Eve", "12345678");
     Authorise(eve, 1, 1);
     Authorise(eve, 2, 1);
     AddRecords(3);
     controller->SetOutPort(2, {1, 255});
+
+    Run r = Call({"sync", "--no-params"});
+    EXPECT_EQ(r.code, 0) << Show(r);
+    EXPECT_TRUE(r.out.contains("1\tFront door\tComplete collecting")) << Show(r);
+    EXPECT_EQ(JuneRecords(), std::make_pair(3, 3));
+    EXPECT_EQ(controller->Users().count("12345678"), 1u);
+    EXPECT_EQ(back->Users().count("12345678"), 1u);
+    r = Call({"search", "--device", "1", "--what", "outports"});
+    EXPECT_EQ(r.code, 0) << Show(r);
+    EXPECT_TRUE(r.out.contains("Output 2\tDoor lock\tNormal Open")) << Show(r);
+    r = Call({"check", "--uid", "0042"});
+    EXPECT_EQ(r.code, 0) << Show(r);
+    EXPECT_EQ(r.out.count("\tyes\n"), 2) << Show(r);
+    r = Call({"verify"});
+    EXPECT_EQ(r.code, 0) << Show(r);
   }
   // Records of June 2024 on controller 1, one a minute.
   void AddRecords(int count) {
@@ -59,25 +75,7 @@ class CliNetwork : public CardFixture {
 
 TEST_F(CliNetwork, SyncSearchCheckAndVerifyGoThroughTheDeviceServerOfTheSetting) {
   sim->UseLineAddress(address);
-  AddEveRecordsAndAPort();
-
-  Run r = Call({"sync", "--no-params"});
-  EXPECT_EQ(r.code, 0) << Show(r);
-  EXPECT_TRUE(r.out.contains("1\tFront door\tComplete collecting")) << Show(r);
-  EXPECT_EQ(JuneRecords(), std::make_pair(3, 3));
-  EXPECT_EQ(controller->Users().count("12345678"), 1u);
-  EXPECT_EQ(back->Users().count("12345678"), 1u);
-
-  r = Call({"search", "--device", "1", "--what", "outports"});
-  EXPECT_EQ(r.code, 0) << Show(r);
-  EXPECT_TRUE(r.out.contains("Output 2\tDoor lock\tNormal Open")) << Show(r);
-
-  r = Call({"check", "--uid", "0042"});
-  EXPECT_EQ(r.code, 0) << Show(r);
-  EXPECT_EQ(r.out.count("\tyes\n"), 2) << Show(r);
-
-  r = Call({"verify"});
-  EXPECT_EQ(r.code, 0) << Show(r);
+  ExpectTheMainCommandsToWork();
   EXPECT_FALSE(sim->line.Requests().empty());
 }
 
@@ -155,24 +153,12 @@ TEST_F(CliNetwork, SyncSearchCheckAndVerifyGoThroughAnRfc2217Server) {
   kv60sim::Ser2NetFront server;
   ASSERT_TRUE(server.Start(sim->line.DevicePath())) << server.ErrorString().toStdString();
   sim->UseLineAddress(server.Address());
-  AddEveRecordsAndAPort();
-
-  Run r = Call({"sync", "--no-params"});
-  EXPECT_EQ(r.code, 0) << Show(r);
-  EXPECT_EQ(JuneRecords(), std::make_pair(3, 3));
-  EXPECT_EQ(back->Users().count("12345678"), 1u);
-  r = Call({"search", "--device", "1", "--what", "outports"});
-  EXPECT_EQ(r.code, 0) << Show(r);
-  EXPECT_TRUE(r.out.contains("Output 2\tDoor lock\tNormal Open")) << Show(r);
-  r = Call({"check", "--uid", "0042"});
-  EXPECT_EQ(r.code, 0) << Show(r);
-  r = Call({"verify"});
-  EXPECT_EQ(r.code, 0) << Show(r);
+  ExpectTheMainCommandsToWork();
 
   // ser2net serves one client: while another has the port, the run says so.
   std::unique_ptr<ISerialLine> other = CreateRfc2217Line();
   ASSERT_TRUE(other->Open(server.Address())) << other->OpenError().toStdString();
-  r = Call({"verify"});
+  const Run r = Call({"verify"});
   EXPECT_EQ(r.code, 2) << Show(r);
   EXPECT_TRUE(r.out.contains("serves one client at a time")) << Show(r);
 }
