@@ -30,11 +30,14 @@ bool Ser2NetFront::Available() {
 }
 
 QString Ser2NetFront::Address() const {
-  return QStringLiteral("rfc2217://127.0.0.1:%1").arg(FPort);
+  return (FRfc2217 ? QStringLiteral("rfc2217://127.0.0.1:%1")
+                   : QStringLiteral("tcp://127.0.0.1:%1"))
+      .arg(FPort);
 }
 
-bool Ser2NetFront::Start(const QString& device) {
+bool Ser2NetFront::Start(const QString& device, bool rfc2217) {
   Stop();
+  FRfc2217 = rfc2217;
   FFolder = std::make_unique<QTemporaryDir>();
   FPort = FreePort();
   const QString config = FFolder->filePath(QStringLiteral("ser2net.yaml"));
@@ -43,11 +46,12 @@ bool Ser2NetFront::Start(const QString& device) {
   // ("local"), and replies go on as they come (no waiting for a pause after each character).
   const QString yaml = QStringLiteral(
                            "connection: &line\n"
-                           "  accepter: telnet(rfc2217),tcp,127.0.0.1,%1\n"
-                           "  connector: serialdev,%2,9600n81,local\n"
+                           "  accepter: %1tcp(nodelay),127.0.0.1,%2\n"
+                           "  connector: serialdev,%3,9600n81,local\n"
                            "  options:\n"
                            "    max-connections: 1\n"
                            "    chardelay: false\n")
+                           .arg(rfc2217 ? QStringLiteral("telnet(rfc2217),") : QString())
                            .arg(FPort)
                            .arg(device);
   if (FPort == 0 || !file.open(QIODevice::WriteOnly) || file.write(yaml.toUtf8()) < 0) {

@@ -57,7 +57,7 @@ class TRfc2217Line : public TNetworkLine {
       return false;
     }
     const QByteArray spec =
-        QStringLiteral("telnet(rfc2217),tcp,%1,%2").arg(address.host).arg(address.port).toUtf8();
+        QStringLiteral("telnet(rfc2217),tcp(nodelay),%1,%2").arg(address.host).arg(address.port).toUtf8();
     FLost = false;
     FOpened = false;
     FOpenResult = 0;
