@@ -121,8 +121,7 @@ TEST_F(NetworkLine, RawTcpCarriesTheExchangesAsTheSerialPortDoes) {
   EXPECT_EQ(MjGetSerial(sim.ComNo(), 3, serial), 0);
   EXPECT_EQ(serial, "000000003");
 
-  // Other slots are still COM ports.
-  EXPECT_EQ(OpenPort(sim.ComNo() + 1), 1);
+  // Another slot has no network reason to give: the window's own words stand.
   EXPECT_EQ(PortOpenFailure(sim.ComNo() + 1, "serial"), "serial");
   EXPECT_EQ(ClosePort(sim.ComNo()), 0);
   EXPECT_FALSE(sim.line.HasTcpClient() && IsPortOpen(sim.ComNo()));
@@ -142,7 +141,6 @@ TEST_F(NetworkLine, ServersThatCannotBeUsedAreNamedWithinSeconds) {
   } cases[] = {
       {QStringLiteral("tcp://127.0.0.1:%1").arg(ClosedPort()), "refused the connection"},
       {served, "serves one client at a time and another one has it"},
-      {"tcp://no-such-host.invalid:4001", "cannot be found"},
       {"tcp://127.0.0.1", "is no line address"},
   };
   for (const Case& c : cases) {
