@@ -56,8 +56,10 @@ class TRfc2217Line : public TNetworkLine {
       error = ConnectFailedText(address, QStringLiteral("gensio cannot start"));
       return false;
     }
-    const QByteArray spec =
-        QStringLiteral("telnet(rfc2217),tcp(nodelay),%1,%2").arg(address.host).arg(address.port).toUtf8();
+    const QByteArray spec = QStringLiteral("telnet(rfc2217),tcp(nodelay),%1,%2")
+                                .arg(address.host)
+                                .arg(address.port)
+                                .toUtf8();
     FLost = false;
     FOpened = false;
     FOpenResult = 0;
