@@ -5,6 +5,7 @@
 #include "Console.h"
 #include "base/Translation.h"
 #include "device/AuthorityCheck.h"
+#include "model/AccessExplainer.h"
 #include "model/bll_RegUser.h"
 #include "model/bll_User.h"
 
@@ -26,19 +27,6 @@ class PrintedChecks : public ICheckRows {
  private:
   const std::vector<TCheckRow>& rows;
 };
-
-// The user with this certificate ID; "42" also finds "0042".
-bool FindUser(const QString& uid, TUserInfo& found) {
-  bool numeric = false;
-  const int number = uid.toInt(&numeric);
-  for (const TUserInfo& user : TUserOperater().GetUsers()) {
-    if (user.UID == uid || (numeric && user.UID == FormatUserId(number))) {
-      found = user;
-      return true;
-    }
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -80,11 +68,12 @@ int TCheckCommand::TakeArguments(const QCommandLineParser& parser) {
 }
 
 int TCheckCommand::Run() {
-  TUserInfo user;
-  if (!FindUser(uid, user)) {
+  const std::optional<TUserInfo> named = FindUserByUid(uid);
+  if (!named) {
     Err(_("check: no user has the certificate ID %1").arg(uid));
     return kPortOrSetup;
   }
+  const TUserInfo& user = *named;
   std::vector<TCheckRow> rows;
   QSet<int> found;
   for (const TRegUser& reg : TRegUserOperater().GetUserRegsDetailed(user.UKey)) {

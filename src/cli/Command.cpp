@@ -47,6 +47,15 @@ bool IsDeviceNumber(const QString& text) {
   return ok && device >= 1 && device <= 255;
 }
 
+// A moment as --at takes it; invalid when the text is none.
+QDateTime ParseMoment(const QString& text) {
+  for (const char* format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
+    const QDateTime at = QDateTime::fromString(text.trimmed(), QLatin1String(format));
+    if (at.isValid()) return at;
+  }
+  return QDateTime();
+}
+
 // Engine messages go to the command's stream while it runs.
 class TSinkScope {
  public:
@@ -136,6 +145,20 @@ QList<int> TCommand::Devices(const QCommandLineParser& parser) {
   QList<int> devices;
   for (const QString& device : parser.values(QStringLiteral("device"))) devices << device.toInt();
   return devices;
+}
+
+void TCommand::AddDoorOption() {
+  AddValue(QStringLiteral("door"), QStringLiteral("DEVICE"), IsDeviceNumber);
+}
+
+void TCommand::AddMomentOption() {
+  AddValue(QStringLiteral("at"), QStringLiteral("yyyy-mm-dd HH:MM:SS"),
+           [](const QString& value) { return ParseMoment(value).isValid(); });
+}
+
+QDateTime TCommand::Moment(const QCommandLineParser& parser) {
+  const QString at = parser.value(QStringLiteral("at"));
+  return at.isEmpty() ? Now() : ParseMoment(at);
 }
 
 bool TCommand::TakesPositional(const QString&, const QStringList&) const {

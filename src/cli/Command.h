@@ -6,6 +6,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -65,6 +66,12 @@ class TCommand {
   void AddDeviceOption();
   // The device numbers in the order given, so that a wrong one is named the same each run.
   static QList<int> Devices(const QCommandLineParser& parser);
+  // --door DEVICE: the device number 1..255 of one door.
+  void AddDoorOption();
+  // --at "yyyy-mm-dd HH:MM:SS" (or "yyyy-mm-dd HH:MM", or a date for its start): a moment.
+  void AddMomentOption();
+  // The moment of --at; now when it is not given.
+  static QDateTime Moment(const QCommandLineParser& parser);
 
   // The command talks to controllers: the serial port of the settings is loaded before the
   // run and closed after it. It takes --line ADDRESS, a device server for this run.

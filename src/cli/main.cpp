@@ -9,12 +9,15 @@
 #include "BackupCommand.h"
 #include "CheckCommand.h"
 #include "Console.h"
+#include "ExpiringCommand.h"
+#include "ExplainCommand.h"
 #include "ReportCommand.h"
 #include "RestoreCommand.h"
 #include "RevocationsCommand.h"
 #include "SearchCommand.h"
 #include "SyncCommand.h"
 #include "VerifyCommand.h"
+#include "WhoCommand.h"
 #include "base/Translation.h"
 #include "base/u_Function.h"
 
@@ -33,6 +36,9 @@ TCommands AllCommands() {
   commands.push_back(std::make_unique<TReportCommand>());
   commands.push_back(std::make_unique<TVerifyCommand>());
   commands.push_back(std::make_unique<TRevocationsCommand>());
+  commands.push_back(std::make_unique<TExplainCommand>());
+  commands.push_back(std::make_unique<TWhoCommand>());
+  commands.push_back(std::make_unique<TExpiringCommand>());
   return commands;
 }
 
@@ -61,6 +67,8 @@ QString MainHelp(const TCommands& commands) {
          QLatin1Char(' ') +
          _("The report command exports the collected event records to a workbook or a text "
            "file.") +
+         QLatin1Char(' ') +
+         _("explain, who and expiring answer who may pass which door when, from the database.") +
          QLatin1Char('\n');
 }
 

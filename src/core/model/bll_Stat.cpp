@@ -1,5 +1,7 @@
 #include "model/bll_Stat.h"
 
+#include <QLocale>
+
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -70,6 +72,15 @@ QString TIODataOperater::DisplayTimeExpression(const QString& column) {
       QStringLiteral("(case when substr(%1,12,2)>='12' then 'PM' else 'AM' end)").arg(column);
   return QStringLiteral("(%1||'/'||%2||'/'||%3||' '||%4||%5||' '||%6)")
       .arg(month, day, year, hour, minutesSeconds, marker);
+}
+
+QDateTime TIODataOperater::ParseDisplayTime(const QString& text) {
+  return QLocale::c().toDateTime(text.trimmed(), QStringLiteral("M/d/yyyy h:mm:ss AP"));
+}
+
+bool TIODataOperater::IsRefusedCard(const QString& uid, const QString& description) {
+  return !uid.trimmed().isEmpty() &&
+         (description == _("Lawless Card") || description == _("Invalid Card"));
 }
 
 QString TIODataOperater::DescriptionExpression(const QString& text68, const QString& text69) {

@@ -2,6 +2,7 @@
 // statement that unites their rows with a readable time and a description of each record.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +35,11 @@ class TIODataOperater {
 
   // The display time "9/5/2009 2:07:09 PM" of a stored "yyyy-mm-dd HH:MM:SS" column.
   static QString DisplayTimeExpression(const QString& column);
+  // The moment of such a display time; invalid when the text is none.
+  static QDateTime ParseDisplayTime(const QString& text);
+  // A card the controller refused ("Lawless Card", "Invalid Card") of a known person;
+  // `description` as DescriptionExpression gives it in the current language.
+  static bool IsRefusedCard(const QString& uid, const QString& description);
   // The record description (translated texts; texts68/69: current texts of input functions
   // 68 and 69).
   static QString DescriptionExpression(const QString& text68, const QString& text69);

@@ -22,6 +22,7 @@
 #include "device/DeviceFrm.h"
 #include "device/ListColumns.h"
 #include "model/bll_RegUser.h"
+#include "screens/AccessExplainFrm.h"
 #include "screens/RegistFrm.h"
 
 namespace {
@@ -129,11 +130,13 @@ TfrmUserInfo::TfrmUserInfo(QWidget* parent) : TfrmShowBase(parent) {
   buttons->addStretch(1);
   sbCheck = new QPushButton(N_("Check"), pnlBody);
   sbCheck->setObjectName(QStringLiteral("sbCheck"));
+  btnWhy = new QPushButton(N_("Why?"), pnlBody);
+  btnWhy->setObjectName(QStringLiteral("btnWhy"));
   btnAdd = new QPushButton(N_("Add"), pnlBody);
   btnAdd->setObjectName(QStringLiteral("btnAdd"));
   btnDelete = new QPushButton(N_("Delete"), pnlBody);
   btnDelete->setObjectName(QStringLiteral("btnDelete"));
-  for (QPushButton* button : {sbCheck, btnAdd, btnDelete}) {
+  for (QPushButton* button : {sbCheck, btnWhy, btnAdd, btnDelete}) {
     button->setMinimumWidth(64);
     buttons->addWidget(button);
   }
@@ -142,11 +145,13 @@ TfrmUserInfo::TfrmUserInfo(QWidget* parent) : TfrmShowBase(parent) {
   setTabOrder(Memo1, lvAuthority);
   setTabOrder(lvAuthority, chkAllAuth);
   setTabOrder(chkAllAuth, sbCheck);
-  setTabOrder(sbCheck, btnAdd);
+  setTabOrder(sbCheck, btnWhy);
+  setTabOrder(btnWhy, btnAdd);
   setTabOrder(btnAdd, btnDelete);
 
   connect(chkAllAuth, &QCheckBox::clicked, this, &TfrmUserInfo::chkAllAuthClick);
   connect(sbCheck, &QPushButton::clicked, this, &TfrmUserInfo::sbCheckClick);
+  connect(btnWhy, &QPushButton::clicked, this, &TfrmUserInfo::btnWhyClick);
   connect(btnAdd, &QPushButton::clicked, this, &TfrmUserInfo::btnAddClick);
   connect(btnDelete, &QPushButton::clicked, this, &TfrmUserInfo::btnDeleteClick);
 
@@ -195,6 +200,7 @@ TfrmUserInfo* TfrmUserInfo::OpenFor(const TUserInfo& user, QWidget* focusBack) {
 }
 
 void TfrmUserInfo::ShowUser(const TUserInfo& user) {
+  shownUser = user;
   userKey = QString::number(user.UKey);
   validUntil = user.UInvalidate;
   lblTxtUID->setText(user.UID);
@@ -281,6 +287,12 @@ void TfrmUserInfo::RowChecked(int row, const TCheckAnswer& answer) {
 void TfrmUserInfo::sbCheckClick() {
   TWaitCursor wait;
   TAuthorityCheckEngine(*this, *this).Run(Rows(), validUntil);
+}
+
+void TfrmUserInfo::btnWhyClick() {
+  const QTreeWidgetItem* row = lvAuthority->currentItem();
+  if (!row) row = lvAuthority->topLevelItem(0);
+  TfrmAccessExplain::ShowFor(shownUser, row ? RegOf(row).DId : 0, Now(), this);
 }
 
 void TfrmUserInfo::btnAddClick() {

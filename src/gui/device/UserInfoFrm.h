@@ -1,7 +1,8 @@
 // The user card: a floating window beside the main window with one user's details and
 // authorisations. "Check" asks the doors' controllers what they hold for the user (the
-// authority check engine) and marks whether each agrees with the database; "Add" and "Delete"
-// change the authorisations. At most one exists at a time.
+// authority check engine) and marks whether each agrees with the database; "Why?" explains
+// what the stored rules say about the person at the selected door; "Add" and "Delete" change
+// the authorisations. At most one exists at a time.
 #pragma once
 
 #include <QPointer>
@@ -66,6 +67,7 @@ class TfrmUserInfo : public TfrmShowBase,
   QTreeWidget* lvAuthority;  // a row per authorisation, its TRegUser as data
   QCheckBox* chkAllAuth;
   QPushButton* sbCheck;
+  QPushButton* btnWhy;
   QPushButton* btnAdd;
   QPushButton* btnDelete;
 
@@ -93,6 +95,8 @@ class TfrmUserInfo : public TfrmShowBase,
  public slots:
   void chkAllAuthClick();
   void sbCheckClick();
+  // The explainer for the person at the selected door (the first when none is), now.
+  void btnWhyClick();
   void btnAddClick();
   void btnDeleteClick();
 
@@ -103,6 +107,7 @@ class TfrmUserInfo : public TfrmShowBase,
   void FormCreate();
   std::vector<TCheckRow> Rows() const;
 
+  TUserInfo shownUser;
   QString userKey;
   QString validUntil;
 };

@@ -34,6 +34,7 @@
 #include "model/bll_Stat.h"
 #include "model/bll_User.h"
 #include "model/bll_door.h"
+#include "screens/AccessExplainFrm.h"
 
 namespace {
 
@@ -97,6 +98,9 @@ TfrmIoData::TfrmIoData(QWidget* parent)
   btnExcel->setObjectName(QStringLiteral("btnExcel"));
   btnText = new QPushButton(N_("To Text"), this);
   btnText->setObjectName(QStringLiteral("btnText"));
+  btnWhy = new QPushButton(N_("Why?"), this);
+  btnWhy->setObjectName(QStringLiteral("btnWhy"));
+  btnWhy->setEnabled(false);
   btnClose = new QPushButton(N_("&Cancel"), this);
   btnClose->setObjectName(QStringLiteral("btnClose"));
   btnClose->setAutoDefault(false);
@@ -104,7 +108,7 @@ TfrmIoData::TfrmIoData(QWidget* parent)
   pbExcel->setObjectName(QStringLiteral("pbExcel"));
   pbExcel->setAccessibleName(N_("Progress"));
   pbExcel->hide();
-  for (QPushButton* b : {btnStat, btnExcel, btnText}) {
+  for (QPushButton* b : {btnStat, btnExcel, btnText, btnWhy}) {
     b->setMinimumSize(90, 26);
     bar->addWidget(b);
   }
@@ -151,16 +155,21 @@ TfrmIoData::TfrmIoData(QWidget* parent)
   connect(btnStat, &QPushButton::clicked, this, &TfrmIoData::btnStatClick);
   connect(btnExcel, &QPushButton::clicked, this, &TfrmIoData::btnExcelClick);
   connect(btnText, &QPushButton::clicked, this, &TfrmIoData::btnTextClick);
+  connect(btnWhy, &QPushButton::clicked, this, &TfrmIoData::btnWhyClick);
   connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+  connect(gridIoData->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          &TfrmIoData::UpdateWhy);
+  connect(model, &QAbstractItemModel::modelReset, this, &TfrmIoData::UpdateWhy);
   connect(cmbUGrp, &QComboBox::currentIndexChanged, this, &TfrmIoData::cmbUGrpChange);
   connect(cmdDGrp, &QComboBox::currentIndexChanged, this, &TfrmIoData::cmdDGrpChange);
   connect(model, &TRecordModel::ReadFailed, this, [] { HintBox(_("Search Error.")); });
   connect(model, &QAbstractItemModel::rowsInserted, this, &TfrmIoData::ShowCounts);
   connect(model, &QAbstractItemModel::modelReset, this, &TfrmIoData::ShowCounts);
 
-  const QList<QWidget*> order = {dtBeginDate, dtEndDate, cmbUGrp,      cmbUserName,   cmdDGrp,
-                                 cmdDoorName, edtCardNo, rbCardRecord, rbOtherRecord, rbAllRecord,
-                                 btnStat,     btnExcel,  btnText,      btnClose,      gridIoData};
+  const QList<QWidget*> order = {dtBeginDate,   dtEndDate,   cmbUGrp,   cmbUserName,
+                                 cmdDGrp,       cmdDoorName, edtCardNo, rbCardRecord,
+                                 rbOtherRecord, rbAllRecord, btnStat,   btnExcel,
+                                 btnText,       btnWhy,      btnClose,  gridIoData};
   for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
   FormCreate();
   FitColumns();
@@ -330,6 +339,41 @@ void TfrmIoData::btnStatClick() {
   ShowCounts();
 }
 
+QString TfrmIoData::CurrentText(int field) const {
+  const int row = gridIoData->currentIndex().row();
+  const std::vector<TReportColumn>& columns = ReportGridColumns();
+  for (int c = 0; c < static_cast<int>(columns.size()); ++c)
+    if (columns[c].Field == field && row >= 0 && row < model->rowCount())
+      return model->Text(row, c);
+  return QString();
+}
+
+void TfrmIoData::UpdateWhy() {
+  btnWhy->setEnabled(!exporting &&
+                     TIODataOperater::IsRefusedCard(CurrentText(fUID), CurrentText(fCardTypeDesc)));
+}
+
+void TfrmIoData::btnWhyClick() {
+  if (!btnWhy->isEnabled()) return;
+  std::optional<TUserInfo> user;
+  std::optional<TDoor> door;
+  try {
+    user = FindUserByUid(CurrentText(fUID));
+    const QString doorName = CurrentText(fDName);
+    for (const TDoor& d : TDoorOp().GetDoors())
+      if (d.DName == doorName) door = d;
+  } catch (const std::exception&) {
+    HintBox(_("Load user information error."));
+    return;
+  }
+  if (!user) {
+    HintBox(_("No user has the certificate ID %1 any more.").arg(CurrentText(fUID)));
+    return;
+  }
+  const QDateTime at = TIODataOperater::ParseDisplayTime(CurrentText(fIODateTime));
+  TfrmAccessExplain::ShowFor(*user, door ? door->Did : 0, at.isValid() ? at : Now(), this);
+}
+
 void TfrmIoData::FitColumns() {
   // The designed widths, wider where the font needs it (a title or a row shown would be cut).
   const std::vector<TReportColumn>& columns = ReportGridColumns();
@@ -458,6 +502,7 @@ void TfrmIoData::Export(
   for (QWidget* w :
        std::initializer_list<QWidget*>{gridIoData, btnStat, btnExcel, btnText, btnClose, pnlFilter})
     w->setEnabled(false);
+  btnWhy->setEnabled(false);
   TExportResult result = TExportResult::Failed;
   QString error;
   try {
@@ -473,6 +518,7 @@ void TfrmIoData::Export(
        std::initializer_list<QWidget*>{gridIoData, btnStat, btnExcel, btnText, btnClose, pnlFilter})
     w->setEnabled(true);
   exporting = false;
+  UpdateWhy();
   gridIoData->viewport()->update();
   pbExcel->hide();
   switch (result) {

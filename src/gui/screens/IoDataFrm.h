@@ -33,6 +33,7 @@ class TfrmIoData : public QDialog, public IProgress {
   QPushButton* btnStat;
   QPushButton* btnExcel;
   QPushButton* btnText;
+  QPushButton* btnWhy;  // enabled on a refused card's row
   QPushButton* btnClose;
   QProgressBar* pbExcel;
   QDateEdit* dtBeginDate;
@@ -74,6 +75,8 @@ class TfrmIoData : public QDialog, public IProgress {
   void btnStatClick();
   void btnExcelClick();
   void btnTextClick();
+  // The access explainer for the person, door and moment of the current (refused) row.
+  void btnWhyClick();
   void FormClose();
 
  protected:
@@ -86,6 +89,9 @@ class TfrmIoData : public QDialog, public IProgress {
   void FitColumns();
   void ShowCounts();
   void UpdateChart();
+  // The grid text of the current row in the column of `field`.
+  QString CurrentText(int field) const;
+  void UpdateWhy();
   // Runs one export of the last query's rows; `write` does the writing.
   void Export(const QString& fileName,
               const std::function<TExportResult(TRecordExport&, TRecordReader&, QString&)>& write);

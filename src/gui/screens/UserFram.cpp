@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSpinBox>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -24,6 +25,7 @@
 #include "data/db_Exec.h"
 #include "device/IssueCardFrm.h"
 #include "device/UserInfoFrm.h"
+#include "model/AccessExplainer.h"
 #include "model/bll_RegUser.h"
 #include "model/bll_User.h"
 #include "screens/AuthorizationFrm.h"
@@ -37,6 +39,17 @@
 namespace {
 
 constexpr int kSearchResultGroup = -1;
+
+// What an expiring user's node shows after the name: the last valid day, and for an expired
+// user the doors whose controllers may still hold the entry.
+QString ExpiringNote(const TExpiringUser& entry) {
+  if (!entry.Expired) return QStringLiteral(" - ") + _("until %1").arg(entry.User.UInvalidate);
+  QStringList doors;
+  for (const TExpiringUser::TDoorEntry& door : entry.Doors)
+    if (door.StillHeld) doors << door.Reg.DName;
+  return QStringLiteral(" - ") + _("expired %1, still on: %2")
+                                     .arg(entry.User.UInvalidate, doors.join(QStringLiteral(", ")));
+}
 
 QToolButton* ToolbarButton(const QString& caption, const char* name, QWidget* parent) {
   auto* button = new QToolButton(parent);
@@ -126,6 +139,16 @@ TframUser::TframUser(QWidget* parent) : QFrame(parent) {
   band.row->addWidget(tlbbIssueCard);
   tlbbAuthorization = ToolbarButton(N_("Authorize"), "tlbbAuthorization", plM);
   band.row->addWidget(tlbbAuthorization);
+  tlbbExpiring = ToolbarButton(N_("Expiring"), "tlbbExpiring", plM);
+  tlbbExpiring->setCheckable(true);
+  band.row->addWidget(tlbbExpiring);
+  spExpiringDays = new QSpinBox(plM);
+  spExpiringDays->setObjectName(QStringLiteral("spExpiringDays"));
+  spExpiringDays->setRange(0, 3650);
+  spExpiringDays->setValue(30);
+  spExpiringDays->setAccessibleName(N_("Expiring within days"));
+  spExpiringDays->setToolTip(N_("Expiring within days"));
+  band.row->addWidget(spExpiringDays);
   left->addWidget(plM);
 
   tvUser = new TUserTree(this);
@@ -189,6 +212,10 @@ TframUser::TframUser(QWidget* parent) : QFrame(parent) {
 
   connect(tlbbIssueCard, &QToolButton::clicked, this, &TframUser::tlbbIssueCardClick);
   connect(tlbbAuthorization, &QToolButton::clicked, this, &TframUser::tlbbAuthorizationClick);
+  connect(tlbbExpiring, &QToolButton::clicked, this, &TframUser::tlbbExpiringClick);
+  connect(spExpiringDays, &QSpinBox::valueChanged, this, [this] {
+    if (tlbbExpiring->isChecked()) LoadTree(edtSearch);
+  });
   connect(edtSearch, &QLineEdit::textChanged, this, &TframUser::edtSearchChange);
   connect(tvUser, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) {
     if (IsUserNode(node)) LastUserNode = node;
@@ -222,8 +249,17 @@ void TframUser::LoadTree(QLineEdit* search) {
   const QString text = search ? search->text().trimmed() : QString();
   try {
     std::vector<std::pair<TUserGrp, std::vector<TUserInfo>>> groups;
+    QHash<int, QString> expiring;  // user key -> what the node adds
     TUserOperater users;
-    if (!text.isEmpty() && text != _("Search ...")) {
+    if (tlbbExpiring->isChecked()) {
+      groups.emplace_back(
+          TUserGrp{kSearchResultGroup, _("Expiring within %1 days:").arg(spExpiringDays->value())},
+          std::vector<TUserInfo>());
+      for (const TExpiringUser& entry : ExpiringUsers(spExpiringDays->value())) {
+        groups.back().second.push_back(entry.User);
+        expiring.insert(entry.User.UKey, ExpiringNote(entry));
+      }
+    } else if (!text.isEmpty() && text != _("Search ...")) {
       groups.emplace_back(TUserGrp{kSearchResultGroup, _("Found result:")},
                           users.SearchUsers(text));
     } else {
@@ -249,8 +285,9 @@ void TframUser::LoadTree(QLineEdit* search) {
       QList<QTreeWidgetItem*> children;
       children.reserve(static_cast<int>(members.size()));
       for (const TUserInfo& user : members) {
-        auto* node = new QTreeWidgetItem(
-            {user.UName + QStringLiteral(" (") + user.UID + QStringLiteral(")")});
+        auto* node = new QTreeWidgetItem({user.UName + QStringLiteral(" (") + user.UID +
+                                          QStringLiteral(")") + expiring.value(user.UKey)});
+        if (expiring.contains(user.UKey)) node->setToolTip(0, node->text(0));  // cut when narrow
         node->setData(0, UserIdRole, user.UID);
         node->setData(0, NodeDataRole, QVariant::fromValue(user));
         node->setData(0, ImageIndexRole, 1);
@@ -267,6 +304,16 @@ void TframUser::LoadTree(QLineEdit* search) {
     HintBox(_("Load user information error."));
   }
   tvUser->setUpdatesEnabled(updates);
+}
+
+void TframUser::tlbbExpiringClick() {
+  if (tlbbExpiring->isChecked()) {
+    ExpandAll = true;
+    LoadTree(edtSearch);
+    ExpandAll = false;
+  } else {
+    ReloadTree();
+  }
 }
 
 void TframUser::WriteSearchSuppressed(const QString& text) {
@@ -303,6 +350,7 @@ void TframUser::edtSearchChange() {
     tvUser->setProperty("Tag", 0);
     return;
   }
+  tlbbExpiring->setChecked(false);  // a search of the operator's own ends the filter
   ExpandAll = !edtSearch->text().trimmed().isEmpty();
   LoadTree(edtSearch);
   ExpandAll = false;

@@ -1,4 +1,6 @@
-// The user page: a tree of user groups and users with a search box and two toolbar buttons,
+// The user page: a tree of user groups and users with a search box, two toolbar buttons and
+// the "Expiring" filter (users whose validity ends within the chosen days, and expired users
+// whose entries may still be on a controller first),
 // the page's help view, and the context menus of groups and users. The tree's dynamic property
 // "Tag" is 1 while the program itself writes the search box, so that the box's change handler
 // leaves that change alone.
@@ -13,6 +15,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QSpinBox;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -29,6 +32,8 @@ class TframUser : public QFrame {
   QLineEdit* edtSearch;
   QToolButton* tlbbIssueCard;
   QToolButton* tlbbAuthorization;
+  QToolButton* tlbbExpiring;  // checkable: the tree shows the expiring users only
+  QSpinBox* spExpiringDays;
   QTreeWidget* tvUser;
   THelpView* wbUser;
 
@@ -55,7 +60,8 @@ class TframUser : public QFrame {
   // Makes LoadTree expand the group nodes.
   bool ExpandAll = false;
 
-  // Fills the tree, filtered when the search box holds a search.
+  // Fills the tree: the expiring users while "Expiring" is down, else filtered when the search
+  // box holds a search.
   void LoadTree(QLineEdit* search);
   // The full tree, all groups collapsed, the search box showing "Search ...".
   void ReloadTree();
@@ -77,6 +83,7 @@ class TframUser : public QFrame {
 
  public slots:
   void edtSearchChange();
+  void tlbbExpiringClick();
   void pmmAddGroupClick();
   void pmmSetGroupClick();
   void pmmSetUsersClick();

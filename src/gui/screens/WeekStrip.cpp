@@ -4,6 +4,7 @@
 
 #include "base/Translation.h"
 #include "base/u_Function.h"
+#include "model/AccessExplainer.h"
 
 namespace {
 
@@ -12,16 +13,9 @@ constexpr int kScaleHeight = 14;
 constexpr int kLegendLine = 16;
 constexpr int kSecondsPerDay = 24 * 3600;
 
-int Seconds(const QString& text, int fallback) {
-  const QTime time = QTime::fromString(text, QStringLiteral("HH:mm:ss"));
-  return time.isValid() ? time.msecsSinceStartOfDay() / 1000 : fallback;
-}
-
-// The day's short names, Monday first.
-QString DayName(int day) {
-  static const QString names[7] = {N_("Mon"), N_("Tue"), N_("Wed"), N_("Thu"),
-                                   N_("Fri"), N_("Sat"), N_("Sun")};
-  return _(names[day]);
+// The day's short name, starred when the day is marked.
+QString DayName(int day, bool marked) {
+  return WeekdayName(day) + (marked ? QStringLiteral("*") : QString());
 }
 
 QString ModeCaption(int mode) {
@@ -43,18 +37,15 @@ void TWeekStrip::SetWeek(const TWeek& value) {
   update();
 }
 
+void TWeekStrip::SetMarkedDays(const std::array<bool, 7>& value) {
+  marked = value;
+  updateGeometry();
+  update();
+}
+
 int TWeekStrip::ModeAt(int day, const QTime& time) const {
   if (day < 0 || day > 6 || !week[day]) return 0;
-  const int at = time.msecsSinceStartOfDay() / 1000;
-  const auto& daySlots = week[day]->Slots;
-  for (size_t i = 0; i < daySlots.size(); ++i) {
-    const int begin = Seconds(daySlots[i].Bgn, -1);
-    int end = Seconds(daySlots[i].End, -1);
-    // The last second of the day belongs to the slot that ends the day.
-    if (end == kSecondsPerDay - 1) end = kSecondsPerDay;
-    if (begin >= 0 && at >= begin && at < end) return daySlots[i].Flow;
-  }
-  return 0;
+  return SlotAt(*week[day], time).Mode;
 }
 
 QColor TWeekStrip::ModeColour(int mode) {
@@ -82,7 +73,7 @@ int TWeekStrip::LegendColumns() const {
 int TWeekStrip::LabelWidth() const {
   int width = 0;
   for (int day = 0; day < 7; ++day)
-    width = qMax(width, fontMetrics().horizontalAdvance(DayName(day)));
+    width = qMax(width, fontMetrics().horizontalAdvance(DayName(day, true)));
   return width + 6;
 }
 
@@ -114,18 +105,20 @@ void TWeekStrip::paintEvent(QPaintEvent*) {
   for (int day = 0; day < 7; ++day) {
     const int top = chart.top() + day * kRowHeight;
     p.drawText(QRect(0, top, chart.left() - 4, kRowHeight), Qt::AlignRight | Qt::AlignVCenter,
-               DayName(day));
+               DayName(day, marked[day]));
     // Each slot's stretch of the day in its mode's colour; uncovered time stays grey.
     p.fillRect(QRectF(chart.left(), top, chart.width(), kRowHeight - 2), ModeColour(0));
-    if (!week[day]) continue;
-    for (const TTimeSlot& slot : week[day]->Slots) {
-      const int begin = Seconds(slot.Bgn, -1);
-      int end = Seconds(slot.End, -1);
-      if (end == kSecondsPerDay - 1) end = kSecondsPerDay;
-      if (begin < 0 || end <= begin) continue;
-      p.fillRect(
-          QRectF(chart.left() + begin * perSecond, top, (end - begin) * perSecond, kRowHeight - 2),
-          ModeColour(slot.Flow));
+    if (week[day]) {
+      for (const TSlotSpan& span : DaySpans(*week[day])) {
+        p.fillRect(QRectF(chart.left() + span.Begin * perSecond, top,
+                          (span.End - span.Begin) * perSecond, kRowHeight - 2),
+                   ModeColour(span.Mode));
+      }
+    }
+    if (marked[day]) {  // a frame around the row, inside it so that no cell changes colour
+      p.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DashLine));
+      p.drawRect(QRectF(chart.left() + 0.5, top + 0.5, chart.width() - 1, kRowHeight - 3));
+      p.setPen(palette().color(QPalette::WindowText));
     }
   }
   // Hour lines, with the hours 0, 6, 12, 18 and 24 written under them.

@@ -1,5 +1,7 @@
 // A picture of a week: seven rows (Monday to Sunday) by the 24 hours of the day, each stretch
-// of time coloured by the door mode that applies then, with an hour scale and a legend.
+// of time coloured by the door mode that applies then (as the access explainer reads a time
+// segment), with an hour scale and a legend. Days may be marked (holidays): their name is
+// starred and their row framed.
 #pragma once
 
 #include <QColor>
@@ -20,6 +22,9 @@ class TWeekStrip : public QWidget {
   explicit TWeekStrip(QWidget* parent = nullptr);
 
   void SetWeek(const TWeek& week);
+  // Marks days (index 0 Monday); none are marked until this is called.
+  void SetMarkedDays(const std::array<bool, 7>& marked);
+  bool IsMarked(int day) const { return day >= 0 && day < 7 && marked[day]; }
   // The door mode (1..4) at the time of the day; 0 when no slot covers it.
   int ModeAt(int day, const QTime& time) const;
   // The colour of a door mode (0: none).
@@ -39,4 +44,5 @@ class TWeekStrip : public QWidget {
   int LegendColumns() const;
 
   TWeek week;
+  std::array<bool, 7> marked{};
 };

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include "base/u_Function.h"
 #include "model/bll_RegUser.h"
 #include "model/bll_Revocation.h"
+#include "screens/WhoMayEnterFrm.h"
 
 namespace {
 
@@ -54,9 +56,15 @@ TfrmShowDoor::TfrmShowDoor(QWidget* parent) : TfrmShowBase(parent) {
   chkAllAuth = new QCheckBox(N_("Select All"), pnlBody);
   chkAllAuth->setObjectName(QStringLiteral("chkAllAuth"));
   grid->addWidget(chkAllAuth, 5, 0);
+  btnWho = new QPushButton(N_("&Who may enter..."), pnlBody);
+  btnWho->setObjectName(QStringLiteral("btnWho"));
   btnDelete = new QPushButton(N_("Delete"), pnlBody);
   btnDelete->setObjectName(QStringLiteral("btnDelete"));
-  grid->addWidget(btnDelete, 5, 1, Qt::AlignRight);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(btnWho);
+  buttons->addWidget(btnDelete);
+  grid->addLayout(buttons, 5, 1);
   lvPending = new QListWidget(pnlBody);
   lvPending->setObjectName(QStringLiteral("lvPending"));
   lvPending->setMaximumHeight(84);
@@ -70,6 +78,7 @@ TfrmShowDoor::TfrmShowDoor(QWidget* parent) : TfrmShowBase(parent) {
 
   connect(chkAllAuth, &QCheckBox::clicked, this, [this] { chkAllAuthClick(); });
   connect(btnDelete, &QPushButton::clicked, this, [this] { btnDeleteClick(); });
+  connect(btnWho, &QPushButton::clicked, this, [this] { btnWhoClick(); });
   FormCreate();
 }
 
@@ -128,4 +137,13 @@ void TfrmShowDoor::btnDeleteClick() {
     if (clbAuthority->item(i)->checkState() == Qt::Checked)
       ticked.push_back(regs[static_cast<size_t>(i)]);
   if (TRegUserOperater().RemoveAuthorization(ticked)) FormActivate();
+}
+
+void TfrmShowDoor::btnWhoClick() {
+  try {
+    TfrmWhoMayEnter dialog(door, Now(), this);
+    dialog.exec();
+  } catch (const std::exception&) {
+    HintBox(_("Load door information error."));
+  }
 }

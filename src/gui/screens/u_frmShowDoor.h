@@ -1,6 +1,7 @@
 // The floating door view: a door's device number, serial number and version, and the users
 // authorised for it; ticked authorisations can be deleted (their controller entries are queued
 // for deletion at the next synchronisation), and the removals still waiting to reach the door.
+// "Who may enter" lists everyone who can pass the door at a chosen moment.
 #pragma once
 
 #include <vector>
@@ -33,6 +34,7 @@ class TfrmShowDoor : public TfrmShowBase {
   QLabel* lblAuthority;
   QListWidget* clbAuthority;  // row i shows Regs()[i]
   QCheckBox* chkAllAuth;
+  QPushButton* btnWho;
   QPushButton* btnDelete;
   QLabel* lblPending;
   QListWidget* lvPending;  // the door's removals the controller has not confirmed yet
@@ -45,6 +47,8 @@ class TfrmShowDoor : public TfrmShowBase {
  public slots:
   void chkAllAuthClick();
   void btnDeleteClick();
+  // Opens "Who may enter" for the door, now.
+  void btnWhoClick();
 
  protected:
   void changeEvent(QEvent* event) override;
