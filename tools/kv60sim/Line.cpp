@@ -505,7 +505,6 @@ void Line::Run() {
       buffers[static_cast<int>(Source::Terminal)].clear();
       continue;
     }
-    if (fds[3].revents & POLLIN) AcceptClient();
     for (const Source source : {Source::Terminal, Source::Client}) {
       const pollfd& fd = fds[source == Source::Terminal ? 1 : 2];
       if (fd.fd < 0 || !(fd.revents & (POLLIN | POLLHUP | POLLERR))) continue;
@@ -536,6 +535,8 @@ void Line::Run() {
         arrival = Clock::now();
       }
     }
+    // After the client's reads: a client that has just gone frees the line for the next one.
+    if (fds[3].revents & POLLIN) AcceptClient();
   }
   FBusy = false;
 }
