@@ -2,6 +2,9 @@
 // (kv60sim serving its line on a TCP port), from the setting or from --line for one run.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QThread>
+
 #include "CliProcess.h"
 #include "comm/NetworkLine.h"
 #include "core/device/CardFixture.h"
@@ -156,8 +159,12 @@ TEST_F(CliNetwork, SyncSearchCheckAndVerifyGoThroughAnRfc2217Server) {
   ExpectTheMainCommandsToWork();
 
   // ser2net serves one client: while another has the port, the run says so.
+  // (ser2net may take a moment to let the last run's connection go.)
   std::unique_ptr<ISerialLine> other = CreateRfc2217Line();
-  ASSERT_TRUE(other->Open(server.Address())) << other->OpenError().toStdString();
+  QElapsedTimer clock;
+  clock.start();
+  while (!other->Open(server.Address()) && clock.elapsed() < 10000) QThread::msleep(50);
+  ASSERT_TRUE(other->IsOpen()) << other->OpenError().toStdString();
   const Run r = Call({"verify"});
   EXPECT_EQ(r.code, 2) << Show(r);
   EXPECT_TRUE(r.out.contains("serves one client at a time")) << Show(r);
