@@ -6,6 +6,11 @@
 // the first read (target: within 1.10x). Unpaced, the figure is milliseconds per record
 // (target: under 6.5 ms, the 5 ms gap being most of it). Figures only; nothing is asserted.
 //
+// The paced run is repeated through a serial device server on loopback: kv60sim's own TCP port
+// (raw TCP), and ser2net in front of its pseudo-terminal in raw TCP mode and speaking RFC 2217,
+// each set against the same wire time (target: within 1.03x of it). The connection is made before
+// the run and its time shown apart.
+//
 // BENCH_RECORDS sets the number of records per run (default 300).
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,6 +24,7 @@
 #include "data/db_Exec.h"
 #include "device/CommSync.h"
 #include "kv60sim/Kv60Sim.h"
+#include "kv60sim/Ser2Net.h"
 
 namespace {
 
@@ -123,6 +129,36 @@ void PrintStoreAlone(const char* when) {
               t.Mean() / 1000, t.Percentile(50) / 1000);
 }
 
+// A paced collection through the device server at `address`, connected before the run.
+bool PacedOverNetwork(kv60sim::Line& line, kv60sim::Controller& controller, int records,
+                      const QString& name, const QString& address) {
+  ClosePort(1);
+  TComOperater().SetLineAddress(address);
+  CurrentLineAddress = address;
+  AddRecords(controller, records, QDate::currentDate().addMonths(-2));
+  line.SetPacing(true);
+  QElapsedTimer connecting;
+  connecting.start();
+  if (OpenPort(1) != 0) {
+    std::printf("%s: %s\n", qPrintable(name), qPrintable(PortOpenFailure(1, QString())));
+    return false;
+  }
+  const double connectMs = connecting.nsecsElapsed() / 1e6;
+  const TRunFigures run = CollectOnce(line);
+  const std::vector<QString> requests = line.Requests();
+  const double unavoidable = UnavoidableMs(requests);
+  std::printf("Paced at 9600 baud through %s (%s, connected in %.1f ms; %zu exchanges):\n",
+              qPrintable(name), qPrintable(address), connectMs, requests.size());
+  std::printf("  run %10.1f ms   wire + gaps + pauses %10.1f ms   ratio %.3f (target <= 1.03)\n",
+              run.ms, unavoidable, run.ms / unavoidable);
+  std::printf("  %d records stored%s\n", run.stored,
+              run.complete ? ", complete" : ", NOT complete");
+  ClosePort(1);
+  TComOperater().SetLineAddress(QString());
+  CurrentLineAddress.clear();
+  return run.stored == records;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -181,8 +217,26 @@ int main(int argc, char** argv) {
               unpaced.complete ? ", complete" : ", NOT complete");
   PrintStoreAlone("right after");
 
+  bool networkOk = line.ServeTcp(0) &&
+                   PacedOverNetwork(line, controller, records, QStringLiteral("raw TCP (kv60sim)"),
+                                    QStringLiteral("tcp://127.0.0.1:%1").arg(line.TcpPort()));
+  // A real device server, in both of its modes.
+  for (const bool rfc2217 : {false, true}) {
+    kv60sim::Ser2NetFront ser2net;
+    const QString name =
+        rfc2217 ? QStringLiteral("RFC 2217 (ser2net)") : QStringLiteral("raw TCP (ser2net)");
+    if (!kv60sim::Ser2NetFront::Available()) {
+      std::printf("%s: ser2net is not installed; no figure\n", qPrintable(name));
+    } else if (!ser2net.Start(line.DevicePath(), rfc2217)) {
+      std::printf("%s: %s\n", qPrintable(name), qPrintable(ser2net.ErrorString()));
+      networkOk = false;
+    } else {
+      networkOk = PacedOverNetwork(line, controller, records, name, ser2net.Address()) && networkOk;
+    }
+  }
+
   ClosePort(1);
   line.Stop();
   SetMessageSink(nullptr);
-  return paced.stored == records && unpaced.stored == records ? 0 : 1;
+  return paced.stored == records && unpaced.stored == records && networkOk ? 0 : 1;
 }

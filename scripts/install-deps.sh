@@ -9,6 +9,7 @@ packages=(
   libboost-locale-dev gettext
   libxlsxwriter-dev libcsv-dev python3-openpyxl
   qt6-charts-dev libqt6opengl6-dev
+  libgensio-dev ser2net
   googletest libgtest-dev libgmock-dev
   xvfb xauth
   fonts-wqy-microhei

@@ -168,7 +168,8 @@ CREATE INDEX idx_UserInfo_UID ON UserInfo (UID);
 CREATE INDEX idx_UserInfo_UCard ON UserInfo (UCard);
 CREATE INDEX idx_WaitingDelete_DeviceId ON WaitingDelete (DeviceId);
 
--- Settings rows. Only ids 11 and 12 are ever inserted by the program; the others must exist.
+-- Settings rows. Only ids 11, 12 and 15 are ever inserted by the program; the others must exist
+-- (15 is inserted when a database older than it gets its first line address).
 INSERT INTO PublicInfo (id, value, desc) VALUES (1, '123456', 'system password');
 INSERT INTO PublicInfo (id, value, desc) VALUES (2, 5, 'default validity years');
 INSERT INTO PublicInfo (id, value, desc) VALUES (3, 'en', 'language');
@@ -178,6 +179,7 @@ INSERT INTO PublicInfo (id, value, desc) VALUES (6, '1', 'serial port');
 INSERT INTO PublicInfo (id, value, desc) VALUES (10, 'plex.urf', 'skin file');
 INSERT INTO PublicInfo (id, value, desc) VALUES (13, '', 'user field 1 caption');
 INSERT INTO PublicInfo (id, value, desc) VALUES (14, '', 'user field 2 caption');
+INSERT INTO PublicInfo (id, value, desc) VALUES (15, '', 'serial line address');
 
 -- Make sqlite_sequence exist from the start, as the autoincrement key of UserInfo needs it.
 INSERT INTO UserInfo (UKey, UID) VALUES (0, 'seed');

@@ -12,6 +12,7 @@
 #include "Console.h"
 #include "base/DataFolder.h"
 #include "base/Translation.h"
+#include "comm/LineAddress.h"
 #include "comm/u_MjComm.h"
 #include "data/Backup.h"
 #include "data/DataFolderLock.h"
@@ -110,7 +111,21 @@ TCommand::TCommand(const char* name, const char* syntax) : name(name), syntax(sy
 }
 
 QString TCommand::Help() const {
-  return Syntax() + QStringLiteral("\n\n") + HelpBody();
+  QString help = Syntax() + QStringLiteral("\n\n") + HelpBody();
+  if (talksToControllers) {
+    help += QLatin1Char('\n') +
+            _("--line ADDRESS reaches the controllers through a serial device server for this "
+              "run instead of the line of the settings: tcp://HOST:PORT for one in raw TCP "
+              "mode, rfc2217://HOST:PORT for one that speaks RFC 2217.") +
+            QLatin1Char('\n');
+  }
+  return help;
+}
+
+void TCommand::TalkToControllers() {
+  talksToControllers = true;
+  AddValue(QStringLiteral("line"), QStringLiteral("ADDRESS"),
+           [](const QString& text) { return !text.trimmed().isEmpty(); });
 }
 
 bool TCommand::Interrupted() {
@@ -216,7 +231,16 @@ int TCommand::Parse(const QStringList& args, bool& help) {
   // A checked list always parses; should it not, the parser's own words say why.
   if (!parser.parse(QStringList{Name()} + args)) return UsageError(parser.errorText(), Help());
   help = parser.isSet(options.front().option);
-  return help ? kOk : TakeArguments(parser);
+  if (help) return kOk;
+  if (talksToControllers && parser.isSet(QStringLiteral("line"))) {
+    TLineAddress address;
+    QString error;
+    const QString text = parser.value(QStringLiteral("line"));
+    if (!ParseLineAddress(text, address, &error) || !address.IsNetwork())
+      return UsageError(error.isEmpty() ? BadArgument(text) : error, Help());
+    lineForRun = address.Text();
+  }
+  return TakeArguments(parser);
 }
 
 int TCommand::Execute(const QStringList& args, const QString& startDir,
@@ -246,9 +270,11 @@ int TCommand::Execute(const QStringList& args, const QString& startDir,
   return talksToControllers ? RunOnPort() : RunGuarded();
 }
 
-// The controllers are reached through the serial port of the settings, held for the run.
+// The controllers are reached through the line of the settings (or the one given with
+// --line), held for the run.
 int TCommand::RunOnPort() {
   try {
+    if (!lineForRun.isEmpty()) SetLineAddressForRun(lineForRun);
     LoadCurrentComPort();
   } catch (const std::exception&) {
     HintBox(_("Get current serial port error."));

@@ -74,8 +74,8 @@ class TCommand {
   static QDateTime Moment(const QCommandLineParser& parser);
 
   // The command talks to controllers: the serial port of the settings is loaded before the
-  // run and closed after it.
-  void TalkToControllers() { talksToControllers = true; }
+  // run and closed after it. It takes --line ADDRESS, a device server for this run.
+  void TalkToControllers();
 
   // What follows the syntax line in the help, ending with a line break.
   virtual QString HelpBody() const = 0;
@@ -121,5 +121,6 @@ class TCommand {
   const char* syntax;
   std::vector<TOption> options;  // --help first
   bool talksToControllers = false;
+  QString lineForRun;  // --line: the line address for this run
   QString startDir;
 };

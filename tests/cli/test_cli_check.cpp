@@ -2,8 +2,7 @@
 // against a simulated line.
 #include <gtest/gtest.h>
 
-#include <QProcess>
-
+#include "CliProcess.h"
 #include "core/device/CardFixture.h"
 #include "data/db_Connect.h"
 
@@ -19,26 +18,10 @@ class CliCheck : public CardFixture {
     Authorise(eve, 2, 1);
     controller->SetUser({"01", "01FFFFFF", "FFFFFF", "12345678", "0042"});
   }
-  struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-  };
+  using Run = CliRun;
   Run Call(const QStringList& args) {
     TdbConnect::Instance().Close();  // the program opens the database itself
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("GATEWARDEN_HOME", installDir->path());
-    env.insert("GATEWARDEN_PORTS", sim->PortsFolder());
-    p.setProcessEnvironment(env);
-    p.start(BuildRoot() + "/gatewarden-cli", QStringList{"check"} + args);
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-  }
-  static std::string Show(const Run& r) {
-    return ("code " + QString::number(r.code) + "\nout:\n" + r.out + "\nerr:\n" + r.err)
-        .toStdString();
+    return RunCli(installDir->path(), sim->PortsFolder(), QStringList{"check"} + args);
   }
   int eve = 0;
 };

@@ -7,9 +7,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTcpSocket>
 
 #include "comm/PortPool.h"
 #include "comm/u_MjComm.h"
+#include "data/bll_SerialPort.h"
 #include "support/TestInstall.h"
 
 namespace {
@@ -90,6 +92,28 @@ TEST_F(Kv60SimProgram, AnswersTheProgramAndTakesCommands) {
   EXPECT_FALSE(QFile::exists(fifo));
 }
 
+// --tcp serves the line as a device server in raw TCP mode does: one client at a time.
+TEST_F(Kv60SimProgram, ServesTheLineOnATcpPortToOneClientAtATime) {
+  const QString ports = Path("ports");
+  sim.start(BuildRoot() + "/kv60sim", {"--ports", ports, "--com", "2", "--tcp", "0"});
+  ASSERT_TRUE(sim.waitForStarted());
+  const QString announced = ReadLineWith("tcp://127.0.0.1:").trimmed();
+  ASSERT_FALSE(announced.isEmpty());
+  const QString address = announced.section(' ', -1);
+  TComOperater().SetComPort("2");
+  TComOperater().SetLineAddress(address);
+  LoadCurrentComPort();
+  ASSERT_EQ(OpenPort(2), 0) << PortOpenFailure(2, "").toStdString();
+  EXPECT_EQ(MjTestOnline(2, 1), 0);
+
+  QTcpSocket second;
+  second.connectToHost(QHostAddress::LocalHost, address.section(':', -1).toUShort());
+  ASSERT_TRUE(second.waitForConnected(3000));
+  EXPECT_FALSE(second.waitForReadyRead(3000));  // closed at once, nothing said
+  EXPECT_EQ(second.state(), QAbstractSocket::UnconnectedState);
+  EXPECT_EQ(MjTestOnline(2, 1), 0);  // the first client keeps the line
+}
+
 TEST_F(Kv60SimProgram, EndsCleanlyOnTerminate) {
   const QString ports = Path("ports");
   sim.start(BuildRoot() + "/kv60sim", {"--ports", ports, "--com", "2", "--demo"});
@@ -125,6 +149,9 @@ TEST_F(Kv60SimProgram, RefusesBadOptions) {
   ASSERT_TRUE(sim.waitForFinished(3000));
   EXPECT_NE(sim.exitCode(), 0);
   sim.start(BuildRoot() + "/kv60sim", {"--controller", "300,X"});
+  ASSERT_TRUE(sim.waitForFinished(3000));
+  EXPECT_NE(sim.exitCode(), 0);
+  sim.start(BuildRoot() + "/kv60sim", {"--tcp", "x"});
   ASSERT_TRUE(sim.waitForFinished(3000));
   EXPECT_NE(sim.exitCode(), 0);
 }

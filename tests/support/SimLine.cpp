@@ -21,6 +21,7 @@ SimLine::SimLine(int comNo)
 
 SimLine::~SimLine() {
   if (Frm_MjComm()) ClosePort(FComNo);
+  CurrentLineAddress.clear();
   line.Stop();
   qunsetenv("GATEWARDEN_PORTS");
 }
@@ -29,6 +30,16 @@ kv60sim::Controller& SimLine::Add(int devNo, const QString& serial, const QStrin
   const QString number =
       serial.isEmpty() ? QStringLiteral("%1").arg(devNo, 9, 10, QLatin1Char('0')) : serial;
   return line.AddController(devNo, number, version);
+}
+
+QString SimLine::ServeTcp() {
+  EXPECT_TRUE(line.ServeTcp(0)) << line.ErrorString().toStdString();
+  return QStringLiteral("tcp://127.0.0.1:%1").arg(line.TcpPort());
+}
+
+void SimLine::UseLineAddress(const QString& address) {
+  TComOperater().SetLineAddress(address);
+  CurrentLineAddress = address;
 }
 
 QStringList SimLine::RequestCodes() {

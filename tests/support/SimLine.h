@@ -7,8 +7,8 @@
 //   ... MjTestOnline(sim.ComNo(), 1) ...; sim.line.AddFault(kv60sim::Fault::NoAnswer());
 //
 // It also stores the port in setting 6 and in CurrentComPort, so engines and windows that read
-// the setting find the line. When it goes it closes the port in the pool, stops the line and
-// unsets GATEWARDEN_PORTS.
+// the setting find the line. Over the network: sim.UseLineAddress(sim.ServeTcp()). When it goes it
+// closes the port in the pool, stops the line and unsets GATEWARDEN_PORTS.
 #pragma once
 
 #include <QString>
@@ -31,6 +31,12 @@ class SimLine {
   // A controller; the serial number defaults to the device number in 9 digits.
   kv60sim::Controller& Add(int devNo, const QString& serial = QString(),
                            const QString& version = QString::fromLatin1(kv60sim::kDefaultVersion));
+
+  // Serves the line on a free TCP port as well and returns its address, "tcp://127.0.0.1:PORT".
+  QString ServeTcp();
+  // Makes `address` the line: stored in the serial line address setting and in
+  // CurrentLineAddress, as the program reads it (empty: the COM port again).
+  void UseLineAddress(const QString& address);
 
   // The command codes the line received, in order (after waiting until it is idle).
   QStringList RequestCodes();

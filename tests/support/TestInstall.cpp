@@ -7,6 +7,7 @@
 
 #include "base/Translation.h"
 #include "base/u_Function.h"
+#include "data/bll_SerialPort.h"
 #include "data/db_Connect.h"
 #include "data/db_Exec.h"
 #include "model/bll_IOPort.h"
@@ -54,6 +55,8 @@ void FreshInstall::SetUp() {
   LanguageCode = QStringLiteral("en");
   DebugMode = false;
   CurrentComPort = 0;
+  SetLineAddressForRun(QString());
+  CurrentLineAddress.clear();
   ResetClock();
   SetMessageSink(&messages);
 }

@@ -264,6 +264,14 @@ class Line {
   Controller* FindController(int devNo);
   std::vector<Controller*> Controllers();
 
+  // Serves the line on a TCP port of the loopback interface as well, the way a serial device
+  // server in raw TCP mode does: one client at a time, a second one is closed at once (the
+  // server is taken). 0 picks a free port. Call after Start. False, with ErrorString(), when
+  // the port cannot be had.
+  bool ServeTcp(int port);
+  int TcpPort() const;        // 0 when not serving
+  bool HasTcpClient() const;  // a client is connected
+
   // Pacing: the request takes its time on the wire at 9600 baud before the reply starts, and
   // the reply goes out one character every kCharacterSeconds.
   void SetPacing(bool on);
@@ -274,8 +282,8 @@ class Line {
   int FaultCount() const;
 
   // Hang-up: the pseudo-terminal is closed (an open port on it fails from now on) and the link
-  // points nowhere, so opening COMn fails. Reconnect opens a new pseudo-terminal behind the
-  // same link.
+  // points nowhere, so opening COMn fails; a TCP client's connection is dropped (the next
+  // client is served). Reconnect opens a new pseudo-terminal behind the same link.
   void HangUp();
   bool Reconnect();
   bool IsHungUp() const;
@@ -292,17 +300,21 @@ class Line {
 
  private:
   enum class Action { None, HangUp, Reconnect };
+  enum class Source { Terminal, Client };  // where a request came from and its reply goes
   struct Reply;
 
   void Run();
   void HandleAction();
   bool HangUpNow();
-  void Answer(const QByteArray& request, std::chrono::steady_clock::time_point arrival);
+  void Answer(const QByteArray& request, std::chrono::steady_clock::time_point arrival,
+              Source source);
   Controller* Addressed(const protocol::Request& request);  // the line's lock is held
   Reply PlanFaults(int devNo, const QString& code);         // the line's lock is held
   static QByteArray Compose(const protocol::Request& request, const Controller::Answer& answer,
                             const Reply& plan);
-  void Send(const QByteArray& bytes, std::chrono::steady_clock::time_point start);
+  void Send(const QByteArray& bytes, std::chrono::steady_clock::time_point start, Source source);
+  void AcceptClient();
+  void DropClient();
   bool WaitInterruptible(int ms);  // false when stopping or an action came in
   bool OpenTerminal();
   void CloseTerminal();
@@ -325,6 +337,9 @@ class Line {
   mutable std::mutex FTerminalLock;  // the descriptors below change only under this lock
   int FMaster = -1;
   int FSlaveKeep = -1;
+  int FListen = -1;  // the TCP port's socket
+  int FClient = -1;  // its connected client
+  int FTcpPort = 0;
   int FWake[2] = {-1, -1};
 
   std::thread FThread;

@@ -1,6 +1,9 @@
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -169,6 +172,12 @@ void Line::Stop() {
     FThread.join();
   }
   CloseTerminal();
+  {
+    std::lock_guard<std::mutex> terminal(FTerminalLock);
+    CloseFd(FClient);
+    CloseFd(FListen);
+    FTcpPort = 0;
+  }
   CloseFd(FWake[0]);
   CloseFd(FWake[1]);
   const QString link = LinkPath();
@@ -260,6 +269,70 @@ bool Line::Link(const QString& target) {
   return true;
 }
 
+// ---- the TCP port ----------------------------------------------------------------------------
+
+bool Line::ServeTcp(int port) {
+  auto fail = [this](const char* what) {
+    std::lock_guard<std::mutex> guard(FLock);
+    FError =
+        QString::fromLatin1(what) + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(errno));
+    return false;
+  };
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (listener < 0) return fail("socket");
+  const int yes = 1;
+  ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  socklen_t length = sizeof address;
+  if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(listener, 4) != 0 ||
+      ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    const bool result = fail("TCP port");
+    ::close(listener);
+    return result;
+  }
+  {
+    std::lock_guard<std::mutex> terminal(FTerminalLock);
+    CloseFd(FListen);
+    FListen = listener;
+    FTcpPort = ntohs(address.sin_port);
+  }
+  const char wake = 't';  // the answering thread polls the new socket from now on
+  (void)!::write(FWake[1], &wake, 1);
+  return true;
+}
+
+int Line::TcpPort() const {
+  std::lock_guard<std::mutex> terminal(FTerminalLock);
+  return FTcpPort;
+}
+
+bool Line::HasTcpClient() const {
+  std::lock_guard<std::mutex> terminal(FTerminalLock);
+  return FClient >= 0;
+}
+
+void Line::AcceptClient() {
+  const int client = ::accept4(FListen, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+  if (client < 0) return;
+  std::lock_guard<std::mutex> terminal(FTerminalLock);
+  if (FClient >= 0) {
+    ::close(client);  // taken: one client at a time
+    return;
+  }
+  const int yes = 1;
+  ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+  FClient = client;
+}
+
+void Line::DropClient() {
+  std::lock_guard<std::mutex> terminal(FTerminalLock);
+  CloseFd(FClient);
+}
+
 // ---- controllers, faults, inspection -----------------------------------------------------------
 
 Controller& Line::AddController(int devNo, const QString& serial, const QString& version) {
@@ -336,9 +409,12 @@ QString Line::Dump(int devNo) const {
 
 int Line::PendingInput() const {
   std::lock_guard<std::mutex> terminal(FTerminalLock);
-  int waiting = 0;
-  if (FMaster >= 0 && ::ioctl(FMaster, FIONREAD, &waiting) != 0) waiting = 0;
-  return waiting;
+  int total = 0;
+  for (const int fd : {FMaster, FClient}) {
+    int waiting = 0;
+    if (fd >= 0 && ::ioctl(fd, FIONREAD, &waiting) == 0) total += waiting;
+  }
+  return total;
 }
 
 bool Line::WaitIdle(int timeoutMs) {
@@ -383,6 +459,7 @@ void Line::HandleAction() {
 
 bool Line::HangUpNow() {
   CloseTerminal();
+  DropClient();
   FHungUp = true;
   // A link to nothing: opening the port fails instead of falling back to /dev/ttyS<n-1>.
   return Link(LinkPath() + QStringLiteral(".hung-up"));
@@ -403,42 +480,63 @@ bool Line::IsHungUp() const {
 // ---- the answering thread -----------------------------------------------------------------------
 
 void Line::Run() {
-  QByteArray buffer;
-  Clock::time_point arrival = Clock::now();
+  QByteArray buffers[2];  // by Source
+  Clock::time_point arrivals[2] = {Clock::now(), Clock::now()};
   while (!FStopping) {
-    pollfd fds[2] = {{FWake[0], POLLIN, 0}, {FMaster, POLLIN, 0}};
-    const nfds_t count = FMaster >= 0 ? 2 : 1;
+    int master, listener, client;
+    {
+      std::lock_guard<std::mutex> terminal(FTerminalLock);
+      master = FMaster;
+      listener = FListen;
+      client = FClient;
+    }
+    if (client < 0) buffers[static_cast<int>(Source::Client)].clear();
+    // poll() skips the negative descriptors.
+    pollfd fds[4] = {
+        {FWake[0], POLLIN, 0}, {master, POLLIN, 0}, {client, POLLIN, 0}, {listener, POLLIN, 0}};
     FBusy = false;
-    if (::poll(fds, count, -1) < 0 && errno != EINTR) break;
+    if (::poll(fds, 4, -1) < 0 && errno != EINTR) break;
     if (fds[0].revents & POLLIN) {
       char drain[64];
       while (::read(FWake[0], drain, sizeof drain) > 0) {
       }
       std::lock_guard<std::mutex> guard(FActionLock);
       HandleAction();
-      buffer.clear();
+      buffers[static_cast<int>(Source::Terminal)].clear();
       continue;
     }
-    if (count < 2 || !(fds[1].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-    FBusy = true;
-    char chunk[512];
-    const ssize_t n = ::read(FMaster, chunk, sizeof chunk);
-    if (n <= 0) {
-      if (n < 0 && errno == EAGAIN) continue;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));  // no reader: do not spin
-      continue;
-    }
-    if (buffer.isEmpty()) arrival = Clock::now();
-    buffer.append(chunk, static_cast<int>(n));
-    for (QByteArray request = TakeRequest(buffer); !request.isEmpty() && !FStopping;
-         request = TakeRequest(buffer)) {
-      Answer(request, arrival);
-      if (FHungUp || FMaster < 0) {
-        buffer.clear();
-        break;
+    for (const Source source : {Source::Terminal, Source::Client}) {
+      const pollfd& fd = fds[source == Source::Terminal ? 1 : 2];
+      if (fd.fd < 0 || !(fd.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      FBusy = true;
+      char chunk[512];
+      const ssize_t n = ::read(fd.fd, chunk, sizeof chunk);
+      if (n <= 0) {
+        if (n < 0 && errno == EAGAIN) continue;
+        if (source == Source::Client) {
+          DropClient();  // the client went
+          continue;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // no reader: do not spin
+        continue;
       }
-      arrival = Clock::now();
+      QByteArray& buffer = buffers[static_cast<int>(source)];
+      Clock::time_point& arrival = arrivals[static_cast<int>(source)];
+      if (buffer.isEmpty()) arrival = Clock::now();
+      buffer.append(chunk, static_cast<int>(n));
+      for (QByteArray request = TakeRequest(buffer); !request.isEmpty() && !FStopping;
+           request = TakeRequest(buffer)) {
+        Answer(request, arrival, source);
+        if (FHungUp) {
+          buffers[0].clear();
+          buffers[1].clear();
+          break;
+        }
+        arrival = Clock::now();
+      }
     }
+    // After the client's reads: a client that has just gone frees the line for the next one.
+    if (fds[3].revents & POLLIN) AcceptClient();
   }
   FBusy = false;
 }
@@ -546,7 +644,7 @@ QByteArray Line::Compose(const Request& request, const Controller::Answer& answe
   return text.toLatin1();
 }
 
-void Line::Answer(const QByteArray& requestBytes, Clock::time_point arrival) {
+void Line::Answer(const QByteArray& requestBytes, Clock::time_point arrival, Source source) {
   const QString frame = QString::fromLatin1(requestBytes);
   Reply plan;
   QByteArray bytes;
@@ -593,20 +691,28 @@ void Line::Answer(const QByteArray& requestBytes, Clock::time_point arrival) {
     if (!WaitInterruptible(plan.lateMs)) return;
     start = Clock::now();
   }
-  Send(bytes, pacing ? start : Clock::time_point());
+  Send(bytes, pacing ? start : Clock::time_point(), source);
 }
 
-void Line::Send(const QByteArray& bytes, Clock::time_point pacedFrom) {
+void Line::Send(const QByteArray& bytes, Clock::time_point pacedFrom, Source source) {
   std::lock_guard<std::mutex> terminal(FTerminalLock);
-  if (FMaster < 0) return;
+  const int& fd = source == Source::Terminal ? FMaster : FClient;
+  // A full queue (nobody reading) drops the reply rather than blocking the line; a client
+  // that has gone raises no signal.
+  auto put = [&fd, source](const char* data, int size) {
+    if (fd < 0) return;
+    if (source == Source::Terminal)
+      (void)!::write(fd, data, size);
+    else
+      (void)!::send(fd, data, size, MSG_NOSIGNAL);
+  };
   if (pacedFrom == Clock::time_point()) {
-    // A full slave queue (nobody reading) drops the reply rather than blocking the line.
-    (void)!::write(FMaster, bytes.constData(), bytes.size());
+    put(bytes.constData(), bytes.size());
     return;
   }
   for (int i = 0; i < bytes.size() && !FStopping; ++i) {
     std::this_thread::sleep_until(pacedFrom + kCharacterTime * (i + 1));
-    (void)!::write(FMaster, bytes.constData() + i, 1);
+    put(bytes.constData() + i, 1);
   }
 }
 

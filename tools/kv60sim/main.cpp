@@ -131,7 +131,12 @@ int main(int argc, char** argv) {
   const QCommandLineOption control(QStringLiteral("control"),
                                    QStringLiteral("A FIFO to read commands from, besides stdin."),
                                    QStringLiteral("fifo"));
-  parser.addOptions({ports, com, controller, demo, pace, control});
+  const QCommandLineOption tcp(
+      QStringLiteral("tcp"),
+      QStringLiteral("Serve the line on this TCP port of the loopback interface as well, as a "
+                     "device server in raw TCP mode does (one client at a time; 0: a free port)."),
+      QStringLiteral("port"));
+  parser.addOptions({ports, com, controller, demo, pace, control, tcp});
   parser.process(app);
 
   bool ok = false;
@@ -156,6 +161,15 @@ int main(int argc, char** argv) {
   if (!line.Start(parser.value(ports), comNo)) {
     std::fprintf(stderr, "kv60sim: %s\n", line.ErrorString().toLocal8Bit().constData());
     return 1;
+  }
+
+  if (parser.isSet(tcp)) {
+    const int tcpPort = parser.value(tcp).toInt(&ok);
+    if (!ok || tcpPort < 0 || tcpPort > 65535 || !line.ServeTcp(tcpPort)) {
+      std::fprintf(stderr, "kv60sim: --tcp %s: %s\n", parser.value(tcp).toLocal8Bit().constData(),
+                   ok ? line.ErrorString().toLocal8Bit().constData() : "not a port number");
+      return 2;
+    }
   }
 
   QString fifoPath;
@@ -185,6 +199,8 @@ int main(int argc, char** argv) {
             .arg(comNo)
             .arg(line.LinkPath(), line.DevicePath(),
                  line.Pacing() ? QStringLiteral(", paced at 9600 baud") : QString()));
+  if (line.TcpPort() > 0)
+    Print(QStringLiteral("kv60sim: the line is also tcp://127.0.0.1:%1").arg(line.TcpPort()));
   Print(kv60sim::RunControlCommand(line, QStringLiteral("list")));
 
   LineReader input(STDIN_FILENO);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "base/u_Function.h"
+#include "comm/LineAddress.h"
 #include "comm/frame.h"
 #include "comm/u_MjComm.h"
 #include "data/bll_SerialPort.h"
@@ -25,7 +26,7 @@ SerialLineFactory lineFactory;
 TFrm_MjComm& EnsurePool() {
   std::lock_guard<std::mutex> guard(poolMutex);
   if (!pool) {
-    pool = std::make_unique<TFrm_MjComm>(lineFactory ? lineFactory : CreateQtSerialLine);
+    pool = std::make_unique<TFrm_MjComm>(lineFactory ? lineFactory : CreateProductLine);
     // The ports close while Qt is still there, not at static destruction.
     static bool cleanupRegistered = false;
     if (!cleanupRegistered && QCoreApplication::instance()) {
@@ -59,7 +60,24 @@ int TFrm_MjComm::OpenPort(int ComNo) {
   PortSlot& slot = Slot(ComNo);
   std::lock_guard<std::recursive_mutex> guard(slot.lock);
   slot.port->Close();
-  return slot.port->Open(QStringLiteral("COM") + QString::number(ComNo)) ? 0 : 1;
+  slot.openError.clear();
+  QString name = QStringLiteral("COM") + QString::number(ComNo);
+  // The line address stands in for the COM port of the serial port setting.
+  if (ComNo == CurrentComPort && !CurrentLineAddress.trimmed().isEmpty()) {
+    TLineAddress address;
+    if (!ParseLineAddress(CurrentLineAddress, address, &slot.openError)) return 1;
+    name = address.Text();
+  }
+  if (slot.port->Open(name)) return 0;
+  slot.openError = slot.port->OpenError();
+  return 1;
+}
+
+QString TFrm_MjComm::OpenError(int ComNo) {
+  if (!InRange(ComNo)) return QString();
+  PortSlot& slot = Slot(ComNo);
+  std::lock_guard<std::recursive_mutex> guard(slot.lock);
+  return slot.openError;
 }
 
 bool TFrm_MjComm::IsPortOpen(int ComNo) {
@@ -135,6 +153,12 @@ bool IsPortOpen(int ComNo) {
 bool EnsurePortOpen(int ComNo) {
   if (!IsPortOpen(ComNo)) OpenPort(ComNo);
   return IsPortOpen(ComNo);
+}
+
+QString PortOpenFailure(int ComNo, const QString& portText) {
+  TFrm_MjComm* current = Frm_MjComm();
+  const QString reason = current ? current->OpenError(ComNo) : QString();
+  return reason.isEmpty() ? portText : reason;
 }
 
 int ClosePort(int ComNo) {

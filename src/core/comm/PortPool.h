@@ -26,6 +26,8 @@ class TFrm_MjComm {
   bool IsPortOpen(int ComNo);
   int ClosePort(int ComNo);
   int Exchange(int ComNo, const QString& frame, QString& reply, int timeout);
+  // Why the last OpenPort of this slot failed, when its line could tell; empty otherwise.
+  QString OpenError(int ComNo);
 
  private:
   struct PortSlot {
@@ -35,6 +37,7 @@ class TFrm_MjComm {
     // has passed, so that work done in between (storing a record) counts towards the gap.
     std::chrono::steady_clock::time_point lastExchangeEnd{};
     bool exchanged = false;
+    QString openError;
   };
   PortSlot& Slot(int ComNo) { return FSlots[ComNo - 1]; }
 
@@ -45,5 +48,6 @@ class TFrm_MjComm {
 TFrm_MjComm* Frm_MjComm();
 // Ends the pool (its ports are closed). The next OpenPort creates a new one.
 void FreePortPool();
-// The lines of pools created from now on; nullptr restores the product's QSerialPort line.
+// The lines of pools created from now on; nullptr restores the product's line (a serial
+// port, or the device server of the line address).
 void SetSerialLineFactory(SerialLineFactory factory);

@@ -24,6 +24,9 @@ class ISerialLine {
   virtual bool WaitForCharacter(char character, int timeoutMs) = 0;
   // Everything received and not yet read.
   virtual QByteArray ReadWaiting() = 0;
+  // Why the last Open failed, translated, for a line that can tell more than "can not be
+  // opened" (a device server that refused the connection); empty otherwise.
+  virtual QString OpenError() const { return QString(); }
 };
 
 using SerialLineFactory = std::function<std::unique_ptr<ISerialLine>()>;
@@ -31,6 +34,9 @@ using SerialLineFactory = std::function<std::unique_ptr<ISerialLine>()>;
 // The product's line, over QSerialPort. A line whose device disappears (an unplugged adapter,
 // a hung-up pseudo-terminal) closes itself, so it reads as not open afterwards.
 std::unique_ptr<ISerialLine> CreateQtSerialLine();
+// The product's line for any name the pool opens: "COMn" or a device path over QSerialPort,
+// a line address (comm/LineAddress.h) through the device server it names.
+std::unique_ptr<ISerialLine> CreateProductLine();
 
 // The device behind "COMn": the entry COMn of the folder $GATEWARDEN_PORTS when that entry
 // exists (also as a link whose target is gone), else /dev/ttyS<n-1> (COMn itself on Windows).

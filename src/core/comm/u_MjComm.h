@@ -21,6 +21,9 @@ int Exchange(int ComNo, const QString& frame, QString& reply, int timeout);
 // What every window does before talking to a controller: opens the port when it is not open.
 // True when it is open afterwards.
 bool EnsurePortOpen(int ComNo);
+// The message for a port that cannot be opened: `portText` (the window's own words) for a
+// serial port, the reason for a device server on the network (refused, no answer, taken).
+QString PortOpenFailure(int ComNo, const QString& portText);
 
 // ---- clock, users, records ------------------------------------------------------------
 

@@ -91,7 +91,7 @@ TCheckResult TAuthorityCheckEngine::Run(const std::vector<TCheckRow>& rows,
   try {
     if (!IsPortOpen(CurrentComPort)) OpenPort(CurrentComPort);
     if (!IsPortOpen(CurrentComPort)) {
-      HintBox(_("The current serial port can not be opened."));
+      HintBox(PortOpenFailure(CurrentComPort, _("The current serial port can not be opened.")));
       return TCheckResult::PortNotOpen;
     }
     // Dates are stored as yyyy-mm-dd, so text order is time order.

@@ -36,8 +36,9 @@ TCardReadResult TCardReadEngine::Run(int deviceId) {
   try {
     if (!IsPortOpen(CurrentComPort)) OpenPort(CurrentComPort);
     if (!IsPortOpen(CurrentComPort)) {
-      HintBox(_("The current serial port (COM") + QString::number(CurrentComPort) +
-              _(") can not be opened."));
+      HintBox(PortOpenFailure(CurrentComPort, _("The current serial port (COM") +
+                                                  QString::number(CurrentComPort) +
+                                                  _(") can not be opened.")));
       return TCardReadResult::PortNotOpen;
     }
     if (MjTestOnline(CurrentComPort, deviceId) != 0) {

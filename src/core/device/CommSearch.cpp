@@ -102,7 +102,7 @@ bool SearchPageFromName(const QString& name, TSearchPage& page) {
 
 TSearchResult TCommSearchEngine::Prepare(int deviceId) {
   if (!EnsurePortOpen(CurrentComPort)) {
-    HintBox(_("The current serial port can not be opened."));
+    HintBox(PortOpenFailure(CurrentComPort, _("The current serial port can not be opened.")));
     return TSearchResult::PortNotOpen;
   }
   if (MjTestOnline(CurrentComPort, deviceId) != 0) {

@@ -610,8 +610,9 @@ TSyncOutcome TCommSyncEngine::Run(const std::vector<TSyncRow>& rows, const TSync
   try {
     if (!IsPortOpen(CurrentComPort)) OpenPort(CurrentComPort);
     if (!IsPortOpen(CurrentComPort)) {
-      HintBox(_("The current serial port (COM") + QString::number(CurrentComPort) +
-              _(") can not be opened."));
+      HintBox(PortOpenFailure(CurrentComPort, _("The current serial port (COM") +
+                                                  QString::number(CurrentComPort) +
+                                                  _(") can not be opened.")));
       return outcome;
     }
     outcome.PortOpened = true;

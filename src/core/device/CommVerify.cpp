@@ -170,8 +170,9 @@ TVerifyOutcome TCommVerifyEngine::Run(const std::vector<TSyncRow>& rows, bool gr
   try {
     if (!IsPortOpen(CurrentComPort)) OpenPort(CurrentComPort);
     if (!IsPortOpen(CurrentComPort)) {
-      HintBox(_("The current serial port (COM") + QString::number(CurrentComPort) +
-              _(") can not be opened."));
+      HintBox(PortOpenFailure(CurrentComPort, _("The current serial port (COM") +
+                                                  QString::number(CurrentComPort) +
+                                                  _(") can not be opened.")));
       return outcome;
     }
     outcome.PortOpened = true;

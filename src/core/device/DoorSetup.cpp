@@ -86,7 +86,7 @@ TSetupResult TDoorSetupEngine::Prepare(int deviceId) {
   }
   const bool wasOpen = IsPortOpen(CurrentComPort);
   if (!EnsurePortOpen(CurrentComPort)) {
-    HintBox(_("The current serial port can not be opened."));
+    HintBox(PortOpenFailure(CurrentComPort, _("The current serial port can not be opened.")));
     return TSetupResult::PortNotOpen;
   }
   if (!wasOpen) openedPort = true;

@@ -14,6 +14,7 @@
 #include "app/FormTranslation.h"
 #include "base/Translation.h"
 #include "base/u_Function.h"
+#include "comm/LineAddress.h"
 #include "data/bll_SerialPort.h"
 #include "data/bll_config.h"
 
@@ -27,6 +28,16 @@ TfrmConfig::TfrmConfig(QWidget* parent) : TfrmBaseEdit(parent) {
   form->setVerticalSpacing(14);
   form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
 
+  cmbLine = new QComboBox(pnlInfo);
+  cmbLine->setObjectName(QStringLiteral("cmbLine"));
+  for (const QString& kind :
+       {N_("Serial port"), N_("Device server, raw TCP"), N_("Device server, RFC 2217")})
+    cmbLine->addItem(_(kind));
+  cmbLine->setMinimumWidth(160);
+  lblLine = new QLabel(N_("Line:"), pnlInfo);
+  lblLine->setBuddy(cmbLine);
+  form->addRow(lblLine, cmbLine);
+
   cmbCom = new QComboBox(pnlInfo);
   cmbCom->setObjectName(QStringLiteral("cmbCom"));
   for (int port = 1; port <= 20; ++port) cmbCom->addItem(QStringLiteral("COM%1").arg(port));
@@ -34,6 +45,16 @@ TfrmConfig::TfrmConfig(QWidget* parent) : TfrmBaseEdit(parent) {
   cmbCom->setMinimumWidth(160);
   lblCom = new QLabel(N_("Serial Port:"), pnlInfo);
   form->addRow(lblCom, cmbCom);
+
+  edtLineAddress = new QLineEdit(pnlInfo);
+  edtLineAddress->setObjectName(QStringLiteral("edtLineAddress"));
+  edtLineAddress->setPlaceholderText(QStringLiteral("192.168.1.20:4001"));
+  edtLineAddress->setMinimumWidth(200);
+  lblLineAddress = new QLabel(N_("Device server (HOST:PORT):"), pnlInfo);
+  lblLineAddress->setBuddy(edtLineAddress);
+  form->addRow(lblLineAddress, edtLineAddress);
+  connect(cmbLine, qOverload<int>(&QComboBox::currentIndexChanged), this,
+          &TfrmConfig::cmbLineChange);
 
   cmb_lang = new QComboBox(pnlInfo);
   cmb_lang->setObjectName(QStringLiteral("cmb_lang"));
@@ -64,7 +85,7 @@ TfrmConfig::TfrmConfig(QWidget* parent) : TfrmBaseEdit(parent) {
   ButtonRow()->insertWidget(0, btnIOPort);
 
   FormCreate();
-  SetClientSize(440, 290);
+  SetClientSize(460, 350);
 }
 
 void TfrmConfig::FormCreate() {
@@ -86,6 +107,51 @@ void TfrmConfig::FormCreate() {
     cmbCom->setCurrentIndex(-1);
     HintBox(_("Get current serial port error."));
   }
+  try {
+    const QString stored = TComOperater().GetLineAddress().trimmed();
+    TLineAddress address;
+    if (ParseLineAddress(stored, address)) {
+      cmbLine->setCurrentIndex(static_cast<int>(address.kind));
+      if (address.IsNetwork())
+        edtLineAddress->setText(address.Text().section(QStringLiteral("://"), 1));
+    } else {
+      // Shown as stored, for the operator to mend.
+      cmbLine->setCurrentIndex(static_cast<int>(TLineAddress::Kind::RawTcp));
+      edtLineAddress->setText(stored);
+    }
+  } catch (const std::exception&) {
+    cmbLine->setCurrentIndex(0);
+    HintBox(_("Get current serial port error."));
+  }
+  cmbLineChange();
+}
+
+void TfrmConfig::cmbLineChange() {
+  const bool network = cmbLine->currentIndex() > 0;
+  cmbCom->setEnabled(!network);
+  edtLineAddress->setEnabled(network);
+}
+
+bool TfrmConfig::ChosenLineAddress(QString& address) {
+  const auto kind = static_cast<TLineAddress::Kind>(qMax(0, cmbLine->currentIndex()));
+  address.clear();
+  if (kind == TLineAddress::Kind::SerialPort) return true;
+  // HOST:PORT; a scheme typed in front is the one chosen above.
+  const QString typed = edtLineAddress->text().trimmed();
+  const QString hostPort =
+      typed.contains(QStringLiteral("://")) ? typed.section(QStringLiteral("://"), 1) : typed;
+  TLineAddress parsed;
+  const QString scheme =
+      kind == TLineAddress::Kind::RawTcp ? QStringLiteral("tcp://") : QStringLiteral("rfc2217://");
+  if (hostPort.isEmpty() || !ParseLineAddress(scheme + hostPort, parsed)) {
+    HintBox(_("\"%1\" is no device server address. Write HOST:PORT, for example "
+              "192.168.1.20:4001.")
+                .arg(typed));
+    edtLineAddress->setFocus();
+    return false;
+  }
+  address = parsed.Text();
+  return true;
 }
 
 void TfrmConfig::FormActivate() {
@@ -113,6 +179,9 @@ void TfrmConfig::showEvent(QShowEvent* event) {
 
 void TfrmConfig::btnOKClick() {
   TfrmBaseEdit::btnOKClick();
+  // An unusable address saves nothing.
+  QString lineAddress;
+  if (!ChosenLineAddress(lineAddress)) return;
   const int position = cmb_lang->currentIndex();
   // With no language chosen the current one stays.
   if (position >= 0 && position < lst_lang->count())
@@ -131,6 +200,7 @@ void TfrmConfig::btnOKClick() {
   try {
     TComOperater com;
     com.SetComPort(QString::number(cmbCom->currentIndex() + 1));
+    com.SetLineAddress(lineAddress);
     accept();
   } catch (const std::exception&) {
     HintBox(_("Set current serial port error."));

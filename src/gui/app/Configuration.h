@@ -1,4 +1,5 @@
-// The configuration dialog: serial port, language and the default validity of new users.
+// The configuration dialog: the controller line (a serial port, or a serial device server on
+// the network), language and the default validity of new users.
 // The skin setting is carried through unchanged (its field stays hidden).
 #pragma once
 
@@ -17,8 +18,12 @@ class TfrmConfig : public TfrmBaseEdit {
  public:
   explicit TfrmConfig(QWidget* parent = nullptr);
 
+  QLabel* lblLine;
+  QComboBox* cmbLine;  // the kind of line, in the order of TLineAddress::Kind
   QLabel* lblCom;
   QComboBox* cmbCom;  // item i stands for port i + 1
+  QLabel* lblLineAddress;
+  QLineEdit* edtLineAddress;  // HOST:PORT of a device server
   QLabel* lblLang;
   QComboBox* cmb_lang;    // display names, in the order of lst_lang
   QListWidget* lst_lang;  // hidden: the language codes
@@ -39,4 +44,9 @@ class TfrmConfig : public TfrmBaseEdit {
 
  private:
   void FormCreate();
+  // Only the fields of the chosen kind of line can be edited.
+  void cmbLineChange();
+  // The line address the fields stand for; false, with the message shown, when the device
+  // server's address is unusable.
+  bool ChosenLineAddress(QString& address);
 };

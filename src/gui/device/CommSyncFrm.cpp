@@ -195,7 +195,7 @@ void TfrmCommSync::SetBusy(bool busy) {
 void TfrmCommSync::sbCheckOnClick() {
   Panel1->setEnabled(false);
   if (!OpenCurrentPort()) {
-    HintBox(_("The current serial port can not be opened."));
+    HintBox(PortOpenFailure(CurrentComPort, _("The current serial port can not be opened.")));
     Panel1->setEnabled(true);
     return;
   }

@@ -34,8 +34,12 @@ void TfrmDeviceBase::Repaint() {
 void ShowSerialPortSetting(QLabel* label) {
   try {
     const QString text = TComOperater().GetComPort().trimmed();
-    label->setText(text.isEmpty() ? QString() : QStringLiteral("COM") + text);
-    CurrentComPort = ComPortFromText(text);
+    LoadCurrentComPort();
+    // A device server on the network is shown by its address.
+    if (!CurrentLineAddress.isEmpty())
+      label->setText(CurrentLineAddress);
+    else
+      label->setText(text.isEmpty() ? QString() : QStringLiteral("COM") + text);
   } catch (const std::exception&) {
     HintBox(_("Get current serial port error."));
   }

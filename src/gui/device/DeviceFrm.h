@@ -9,7 +9,8 @@ class QLabel;
 class QProgressBar;
 
 // Reads setting 6 into CurrentComPort and shows it as "COM" + number in `label` (empty when
-// no port is set); "Get current serial port error." when it cannot be read.
+// no port is set), or the line address when the line is a device server on the network;
+// "Get current serial port error." when it cannot be read.
 void ShowSerialPortSetting(QLabel* label);
 
 class TfrmDeviceBase : public TfrmBaseEdit, public IDeviceLoopHost, public IProgress {

@@ -202,7 +202,7 @@ TEST_F(DbConnect, OpensOnFirstUse) {
 
 TEST_F(DbConnect, MissingMainDatabaseIsCreatedComplete) {
   QFile::remove(Path("Gatewarden.sqb"));
-  EXPECT_EQ(Scalar("select count(*) from PublicInfo"), "9");
+  EXPECT_EQ(Scalar("select count(*) from PublicInfo"), "10");
   EXPECT_EQ(Scalar("select count(*) from sqlite_master where name='sqlite_sequence'"), "1");
   EXPECT_EQ(Scalar("select Fnc_describe from InportFunc where Language='de' and Fncid=68"),
             QString::fromUtf8("Alarmeingang 1"));

@@ -102,7 +102,7 @@ TEST_F(Delivered, RecordTemplateHoldsTheRecordTable) {
 
 TEST_F(Delivered, SettingsRowsExistWithUsableValues) {
   EXPECT_EQ(Scalar("select group_concat(id) from (select id from PublicInfo order by id)"),
-            "1,2,3,4,5,6,10,13,14");
+            "1,2,3,4,5,6,10,13,14,15");
   EXPECT_EQ(Scalar("select value from PublicInfo where id=3"), "en");
   EXPECT_EQ(Scalar("select value from PublicInfo where id=10"), "plex.urf");
   EXPECT_EQ(Scalar("select value from PublicInfo where id=2"), "5");

@@ -72,3 +72,42 @@ TEST_F(Settings, ComPortTextBecomesCurrentComPort) {
   EXPECT_EQ(com.GetComPort(), "x'y");
   EXPECT_THROW(LoadCurrentComPort(), EConvertError);
 }
+
+// The serial line address: empty is the COM port of setting 6; a network line takes setting
+// 6's slot, or slot 1 when setting 6 holds no usable port; an address given for the run wins.
+TEST_F(Settings, LineAddressChoosesTheLineAndItsSlot) {
+  TComOperater com;
+  EXPECT_EQ(com.GetLineAddress(), "");
+  com.SetLineAddress("tcp://door-server:4001");
+  EXPECT_EQ(com.GetLineAddress(), "tcp://door-server:4001");
+  // A database older than the setting gets the row on the first write.
+  ExecSQL("delete from PublicInfo where id=15");
+  EXPECT_EQ(com.GetLineAddress(), "");
+  com.SetLineAddress("rfc2217://it's:4002");
+  EXPECT_EQ(com.GetLineAddress(), "rfc2217://it's:4002");
+  EXPECT_EQ(Scalar("select desc from PublicInfo where id=15"), "serial line address");
+
+  struct Case {
+    const char* address;
+    const char* comText;
+    int slot;
+  } cases[] = {{"", "7", 7},
+               {"tcp://10.0.0.5:4001", "7", 7},
+               {"tcp://10.0.0.5:4001", "", 1},
+               {"tcp://10.0.0.5:4001", "COM3", 1},
+               {"tcp://10.0.0.5:4001", "25", 1},
+               {"  ", "3", 3}};
+  for (const Case& c : cases) {
+    com.SetLineAddress(c.address);
+    com.SetComPort(c.comText);
+    EXPECT_EQ(LoadCurrentComPort(), c.slot) << c.address << " / " << c.comText;
+    EXPECT_EQ(CurrentLineAddress, QString(c.address).trimmed()) << c.address;
+  }
+  com.SetLineAddress("tcp://10.0.0.5:4001");
+  SetLineAddressForRun("rfc2217://192.168.1.9:4001");
+  LoadCurrentComPort();
+  EXPECT_EQ(CurrentLineAddress, "rfc2217://192.168.1.9:4001");
+  SetLineAddressForRun(QString());
+  LoadCurrentComPort();
+  EXPECT_EQ(CurrentLineAddress, "tcp://10.0.0.5:4001");
+}

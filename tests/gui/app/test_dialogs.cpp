@@ -1,6 +1,7 @@
 // The dialog bases, the configuration dialog, the system password dialog and the About box.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLayout>
@@ -262,6 +263,57 @@ TEST_F(Configuration, AFailedSaveSaysWhatFailedAndKeepsTheDialogOpen) {
     EXPECT_EQ(Scalar("select value from PublicInfo where id=3"), "de");
     EXPECT_EQ(Scalar("select value from PublicInfo where id=6"), "1");
   }
+}
+
+// The line: a serial port, or a device server on the network chosen and addressed with the
+// keyboard alone; an unusable address saves nothing.
+TEST_F(Configuration, ChoosesADeviceServerOnTheNetwork) {
+  const struct {
+    const char* stored;
+    int kind;
+    const char* shown;
+  } cases[] = {{"", 0, ""},
+               {"rfc2217://10.0.0.7:4001", 2, "10.0.0.7:4001"},
+               {"TCP://door-server:4001", 1, "door-server:4001"},
+               {"door-server", 1, "door-server"}};  // unusable: shown to be mended
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    Exec(QStringLiteral("update PublicInfo set value='%1' where id=15").arg(c.stored));
+    auto dialog = Open();
+    EXPECT_EQ(dialog->cmbLine->currentIndex(), c.kind);
+    EXPECT_EQ(dialog->edtLineAddress->text(), c.shown);
+    EXPECT_EQ(dialog->cmbCom->isEnabled(), c.kind == 0);
+    EXPECT_EQ(dialog->edtLineAddress->isEnabled(), c.kind != 0);
+  }
+  Exec("update PublicInfo set value='' where id=15");
+  auto dialog = Open();
+  EXPECT_EQ(dialog->lblLine->buddy(), dialog->cmbLine);
+  EXPECT_EQ(dialog->lblLineAddress->buddy(), dialog->edtLineAddress);
+  QApplication::setActiveWindow(dialog.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+  dialog->cmbLine->setFocus();
+  QTest::keyClick(dialog->cmbLine, Qt::Key_Down);  // raw TCP
+  EXPECT_EQ(dialog->cmbLine->currentIndex(), 1);
+  QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);  // past the disabled COM port
+  ASSERT_EQ(dialog->focusWidget(), dialog->edtLineAddress);
+  QTest::keyClicks(dialog->edtLineAddress, "door-server");
+  dialog->btnOKClick();
+  EXPECT_EQ(messages.hints.size(), 1);
+  EXPECT_TRUE(messages.hints.value(0).contains("is no device server address"));
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(Scalar("select value from PublicInfo where id=15"), "");
+  QTest::keyClicks(dialog->edtLineAddress, ":4001");
+  dialog->btnOKClick();
+  EXPECT_EQ(dialog->result(), QDialog::Accepted);
+  EXPECT_EQ(Scalar("select value from PublicInfo where id=15"), "tcp://door-server:4001");
+
+  dialog = Open();
+  EXPECT_EQ(dialog->cmbLine->currentIndex(), 1);
+  dialog->cmbLine->setCurrentIndex(0);  // back to the serial port
+  dialog->cmbCom->setCurrentIndex(2);
+  dialog->btnOKClick();
+  EXPECT_EQ(Scalar("select value from PublicInfo where id=15"), "");
+  EXPECT_EQ(Scalar("select value from PublicInfo where id=6"), "3");
 }
 
 TEST_F(Configuration, IsTranslatedButNamesAndPortsAreNot) {

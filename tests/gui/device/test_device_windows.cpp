@@ -11,6 +11,9 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include "comm/NetworkLine.h"
+#include "comm/u_MjComm.h"
+#include "data/bll_SerialPort.h"
 #include "data/db_Exec.h"
 #include "device/CommSearchFrm.h"
 #include "device/CommSyncFrm.h"
@@ -74,6 +77,31 @@ TEST_F(DeviceWindows, SynchronizeListsDoorsTogglesBoxesAndShowsStatuses) {
   EXPECT_EQ(messages.hints, QStringList({"Sync operation Finish"}));
   EXPECT_TRUE(form.Panel1->isEnabled());
   EXPECT_TRUE(form.lvDoor->isEnabled());
+}
+
+// Through a device server the window shows the server's address, synchronises as on the
+// serial port, and says why when the server is taken by another client.
+TEST_F(DeviceWindows, SynchronizeGoesThroughADeviceServerAndNamesOneThatIsTaken) {
+  const QString address = sim->ServeTcp();
+  sim->UseLineAddress(address);
+  {
+    TfrmCommSync form;
+    EXPECT_EQ(form.lblSerialPort->text(), address);
+    form.lvDoor->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    form.btnOKClick();
+    EXPECT_EQ(form.lvDoor->topLevelItem(0)->text(2), "Sync operation Finish");
+    EXPECT_EQ(messages.hints, QStringList({"Sync operation Finish"}));
+  }
+  messages.Clear();
+  ClosePort(CurrentComPort);
+  std::unique_ptr<ISerialLine> other = CreateRawTcpLine();
+  ASSERT_TRUE(other->Open(address));
+  TfrmCommSync form;
+  form.lvDoor->topLevelItem(0)->setCheckState(0, Qt::Checked);
+  form.btnOKClick();
+  ASSERT_EQ(messages.hints.size(), 1);
+  EXPECT_TRUE(messages.hints[0].contains("serves one client at a time"))
+      << messages.hints[0].toStdString();
 }
 
 TEST_F(DeviceWindows, SearchDropsTheHolidayPlanPageAndReadsThePageShown) {
