@@ -71,7 +71,11 @@ TUserColumn TUserFileColumns::Find(const QString& header) const {
     if (column == TUserColumn::UserDefine1 || column == TUserColumn::UserDefine2) continue;
     if (Name(column).toCaseFolded() == wanted) return column;
   }
-  if (UserDefine1.trimmed().toCaseFolded() == wanted) return TUserColumn::UserDefine1;
-  if (UserDefine2.trimmed().toCaseFolded() == wanted) return TUserColumn::UserDefine2;
+  // Without a caption of their own the fields are named in the running language; a file from
+  // another language names them by the fields themselves.
+  if (UserDefine1.trimmed().toCaseFolded() == wanted || wanted == QLatin1String("userdefine1"))
+    return TUserColumn::UserDefine1;
+  if (UserDefine2.trimmed().toCaseFolded() == wanted || wanted == QLatin1String("userdefine2"))
+    return TUserColumn::UserDefine2;
   return TUserColumn::Unknown;
 }

@@ -460,11 +460,11 @@ QHash<QString, int> MakeMissingGroups(const std::vector<TImportRow>& rows) {
 // Brings the user's authorisations to what the row says. Entries of a removed door go into
 // the deletion queue, unless the change of card has queued them already.
 void StoreDoors(const TImportRow& row, int userKey, bool cardChanged, TRegUserOperater& regs) {
+  if (!row.DoorsGiven && row.ControlGroupForAll < 0) return;
   const std::vector<TRegUser> held = row.Action == TImportAction::Update
                                          ? regs.GetUserRegsDetailed(userKey)
                                          : std::vector<TRegUser>();
   if (!row.DoorsGiven) {
-    if (row.ControlGroupForAll < 0) return;
     for (TRegUser reg : held) {
       reg.CGrpId = row.ControlGroupForAll;
       regs.UpdateReg(reg);
@@ -544,6 +544,7 @@ bool WriteRejects(const TImportPlan& plan, const QString& fileName, QString& err
     error = writer.ErrorString();
     return false;
   }
+  writer.WriteByteOrderMark();  // as the export: spreadsheets then open it as UTF-8
   const TUserFileColumns names;
   const QString reasonColumn = names.Name(TUserColumn::Reason);
   // A rejects file imported again carries its own reason column: it is not written twice.

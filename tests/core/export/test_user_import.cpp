@@ -126,6 +126,11 @@ TEST_F(UserImport, AcceptedValuesAsTheDialogTakesThem) {
   EXPECT_EQ(plan.Rows[0].User.USex, "1");
   EXPECT_EQ(plan.Rows[1].User.UPSW, "");
   EXPECT_EQ(plan.Rows[1].User.USex, "0");
+
+  // A user-defined field without a caption of its own is also found by the field's name.
+  const TImportPlan defined = PlanText("Certificate ID,Name,userdefine2\n0002,Ann,x\n");
+  ASSERT_TRUE(defined.Error.isEmpty()) << defined.Error.toStdString();
+  EXPECT_EQ(defined.Rows[0].User.UserDefine2, "x");
 }
 
 TEST_F(UserImport, FileErrorsRefuseTheWholeFile) {
