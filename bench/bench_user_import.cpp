@@ -22,21 +22,6 @@ namespace {
 constexpr int kUsers = 9999;
 constexpr int kDoors = 5;
 
-void FillDoors() {
-  BeginTrans();
-  ExecSQL(
-      "insert into ControlGroup(CGrpId, CGroupName, WkSchemeId, HolidayPlanId, "
-      "HldPlanEnabled) values(1, 'Always', 1, 0, '0')");
-  for (int d = 1; d <= kDoors; ++d) {
-    TDoor door;
-    door.Did = d;
-    door.DeviceId = d;
-    door.DName = QString("Door %1").arg(d);
-    TDoorOp().AddDoor(door);
-  }
-  CommitTrans();
-}
-
 QByteArray UsersFile() {
   QByteArray text =
       "Certificate ID,Name,First name,Last name,Card,Password,Group,Valid until,Sex,Telephone,"
@@ -70,7 +55,7 @@ int main(int argc, char* argv[]) {
   int added = 0, regs = 0;
   for (int run = 0; run < 3; ++run) {
     TBenchInstall install;
-    FillDoors();
+    FillDoors(kDoors);
     const QString name = install.Path("users.csv");
     QFile out(name);
     out.open(QIODevice::WriteOnly);

@@ -86,4 +86,8 @@ TEST_F(UserImportWindow, TheUserPageAndTheToolsPageOfferImportAndExport) {
   TframTool tools;
   EXPECT_EQ(tools.btn_importUsers->text(), "Import users");
   EXPECT_EQ(tools.btn_exportUsers->text(), "Export users");
+  // Tab goes down the column as it shows the buttons.
+  EXPECT_EQ(tools.btn_report->nextInFocusChain(), tools.btn_revocations);
+  EXPECT_EQ(tools.btn_revocations->nextInFocusChain(), tools.btn_importUsers);
+  EXPECT_EQ(tools.btn_importUsers->nextInFocusChain(), tools.btn_exportUsers);
 }
