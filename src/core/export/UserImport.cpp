@@ -185,7 +185,32 @@ class TRowChecker {
     if (auto fault = FillGroup(row, user)) return fault;
     if (auto fault = FillOthers(row, user)) return fault;
     row.User = user;
-    return FillDoors(row);
+    if (auto fault = FillDoors(row)) return fault;
+    if (update) row.Changes = !SameUser(*existing, user) || ChangesDoors(row);
+    return std::nullopt;
+  }
+
+  static bool SameUser(const TUserInfo& a, const TUserInfo& b) {
+    return a.UGrpId == b.UGrpId && a.UName == b.UName && a.UFName == b.UFName &&
+           a.ULName == b.ULName && a.UCard == b.UCard && a.UPSW == b.UPSW && a.USex == b.USex &&
+           a.UInvalidate == b.UInvalidate && a.UTel == b.UTel && a.URemark == b.URemark &&
+           a.UserDefine1 == b.UserDefine1 && a.UserDefine2 == b.UserDefine2;
+  }
+
+  // Whether storing the row's doors or control group would change an authorisation.
+  bool ChangesDoors(const TImportRow& row) const {
+    const std::vector<TRegUser> held = stored.regsByUser.value(row.User.UKey);
+    if (!row.DoorsGiven)
+      return row.ControlGroupForAll >= 0 &&
+             std::any_of(held.begin(), held.end(),
+                         [&](const TRegUser& reg) { return reg.CGrpId != row.ControlGroupForAll; });
+    if (held.size() != row.Doors.size()) return true;
+    for (const TImportDoor& door : row.Doors) {
+      const auto same = std::find_if(held.begin(), held.end(),
+                                     [&](const TRegUser& reg) { return reg.DId == door.DId; });
+      if (same == held.end() || (door.CGrpId >= 0 && door.CGrpId != same->CGrpId)) return true;
+    }
+    return false;
   }
 
   // The first and last name come from their columns; where one is missing, from "Name"
@@ -513,7 +538,7 @@ bool TUserImport::Apply(const TImportPlan& plan, bool skipInvalid, IProgress& pr
       progress.SetPosition(i);
       progress.ProcessMessages();
     }
-    if (row.Action == TImportAction::Reject) continue;
+    if (row.Action == TImportAction::Reject || !row.Changes) continue;
     TUserInfo user = row.User;
     if (user.UGrpId == -1) user.UGrpId = madeGroups.value(Folded(row.NewGroup));
     bool cardChanged = false;

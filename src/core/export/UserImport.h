@@ -36,9 +36,10 @@ struct TImportRow {
   QString Reason;  // translated
 
   // What an added or updated row stores.
-  TUserInfo User;      // complete: stored fields where the file has no column
-  QString StoredCard;  // an update: the card before the import
-  QString NewGroup;    // User.UGrpId is -1: the group of this name is made
+  bool Changes = true;  // false: an update that leaves the user and its doors as they are
+  TUserInfo User;       // complete: stored fields where the file has no column
+  QString StoredCard;   // an update: the card before the import
+  QString NewGroup;     // User.UGrpId is -1: the group of this name is made
   bool DoorsGiven = false;
   bool ControlGroupGiven = false;
   std::vector<TImportDoor> Doors;  // with DoorsGiven: exactly these authorisations

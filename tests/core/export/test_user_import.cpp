@@ -333,6 +333,7 @@ TEST_F(UserImport, ExportThenImportIntoAnEmptyDatabaseGivesTheSameUsers) {
   TUserImport import;
   const TImportPlan again = import.Plan(Path("export.csv"));
   EXPECT_EQ(again.Count(TImportAction::Update), 3);
+  for (const TImportRow& row : again.Rows) EXPECT_FALSE(row.Changes) << row.UID.toStdString();
   TNoProgress progress;
   ASSERT_TRUE(import.Apply(again, false, progress));
   EXPECT_EQ(Everything(), before);
