@@ -11,6 +11,8 @@
 #include "base/Translation.h"
 #include "base/u_Function.h"
 #include "data/db_Connect.h"
+#include "data/db_Exec.h"
+#include "model/bll_door.h"
 
 TBenchInstall::TBenchInstall() {
   if (!folder.isValid()) {
@@ -64,4 +66,19 @@ double TTimings::Percentile(double p) const {
   const size_t at = std::min(sorted.size() - 1,
                              static_cast<size_t>(std::lround(p / 100.0 * (sorted.size() - 1))));
   return sorted[at];
+}
+
+void FillDoors(int doors) {
+  BeginTrans();
+  ExecSQL(
+      "insert into ControlGroup(CGrpId, CGroupName, WkSchemeId, HolidayPlanId, "
+      "HldPlanEnabled) values(1, 'Always', 1, 0, '0')");
+  for (int d = 1; d <= doors; ++d) {
+    TDoor door;
+    door.Did = d;
+    door.DeviceId = d;
+    door.DName = QString("Door %1").arg(d);
+    TDoorOp().AddDoor(door);
+  }
+  CommitTrans();
 }

@@ -18,6 +18,10 @@ class TBenchInstall {
   QTemporaryDir folder;
 };
 
+// Doors 1..`doors` (device number = key, named "Door N") and the control group 1 "Always", in
+// one transaction.
+void FillDoors(int doors);
+
 // Durations in microseconds, summarised.
 struct TTimings {
   std::vector<double> us;

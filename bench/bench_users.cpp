@@ -37,21 +37,6 @@ void FillUsers(int groups, int users) {
   CommitTrans();
 }
 
-void FillDoors(int doors) {
-  BeginTrans();
-  ExecSQL(
-      "insert into ControlGroup(CGrpId, CGroupName, WkSchemeId, HolidayPlanId, "
-      "HldPlanEnabled) values(1, 'Always', 1, 0, '0')");
-  for (int d = 1; d <= doors; ++d) {
-    TDoor door;
-    door.Did = d;
-    door.DeviceId = d;
-    door.DName = QString("Door %1").arg(d);
-    TDoorOp().AddDoor(door);
-  }
-  CommitTrans();
-}
-
 double BestMs(int runs, const std::function<void()>& before, const std::function<void()>& run) {
   double best = 1e300;
   for (int i = 0; i < runs; ++i) {

@@ -11,6 +11,8 @@
 #include "Console.h"
 #include "ExpiringCommand.h"
 #include "ExplainCommand.h"
+#include "ExportUsersCommand.h"
+#include "ImportUsersCommand.h"
 #include "ReportCommand.h"
 #include "RestoreCommand.h"
 #include "RevocationsCommand.h"
@@ -40,6 +42,8 @@ TCommands AllCommands() {
   commands.push_back(std::make_unique<TExplainCommand>());
   commands.push_back(std::make_unique<TWhoCommand>());
   commands.push_back(std::make_unique<TExpiringCommand>());
+  commands.push_back(std::make_unique<TImportUsersCommand>());
+  commands.push_back(std::make_unique<TExportUsersCommand>());
   return commands;
 }
 

@@ -275,6 +275,25 @@ void Revocations(QPainter& p, int w, int h) {
   p.drawPolyline(tick);
 }
 
+// A sheet of rows, and an arrow into it (import) or out of it (export).
+void UserSheet(QPainter& p, int w, int h, bool inward) {
+  const QColor c(46, 125, 90);
+  Disc(p, w, h, c);
+  p.setPen(Qt::NoPen);
+  p.setBrush(Qt::white);
+  p.drawRoundedRect(QRectF(w * 0.22, h * 0.2, w * 0.4, h * 0.6), 2, 2);
+  p.setPen(QPen(c, w * 0.05, Qt::SolidLine, Qt::RoundCap));
+  for (double y : {0.35, 0.5, 0.65}) p.drawLine(QPointF(w * 0.3, h * y), QPointF(w * 0.54, h * y));
+  p.setPen(QPen(Qt::white, w * 0.08, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  const double tail = inward ? 0.86 : 0.62, head = inward ? 0.62 : 0.86;
+  const double back = inward ? 0.08 : -0.08;
+  p.drawLine(QPointF(w * tail, h * 0.5), QPointF(w * head, h * 0.5));
+  QPolygonF tip;
+  tip << QPointF(w * (head + back), h * 0.4) << QPointF(w * head, h * 0.5)
+      << QPointF(w * (head + back), h * 0.6);
+  p.drawPolyline(tip);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -304,5 +323,7 @@ int main(int argc, char* argv[]) {
   Save("tool_about.png", 32, 32, About);
   Save("tool_backup.png", 32, 32, Backup);
   Save("tool_revocations.png", 32, 32, Revocations);
+  Save("tool_import.png", 32, 32, [](QPainter& p, int w, int h) { UserSheet(p, w, h, true); });
+  Save("tool_export.png", 32, 32, [](QPainter& p, int w, int h) { UserSheet(p, w, h, false); });
   return 0;
 }

@@ -33,6 +33,10 @@ void TCsvWriter::Attach(FILE* s) {
   error.clear();
 }
 
+void TCsvWriter::WriteByteOrderMark() {
+  if (stream && std::fputs("\xEF\xBB\xBF", stream) == EOF) failed = true;
+}
+
 void TCsvWriter::WriteRow(const QStringList& cells) {
   for (int i = 0; i < cells.size(); ++i) {
     const QByteArray text = cells[i].toUtf8();

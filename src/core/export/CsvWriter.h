@@ -19,6 +19,8 @@ class TCsvWriter {
   bool Open(const QString& fileName);
   // Writes to a stream the caller keeps open (and closes).
   void Attach(FILE* stream);
+  // The UTF-8 byte order mark, first in a file that spreadsheets are to open as UTF-8.
+  void WriteByteOrderMark();
   void WriteRow(const QStringList& cells);
   // The same row piece by piece, for writers that hold raw UTF-8: a field (quoted, with its
   // separator when it is not the row's first), the end of the row, and a line written as it is.

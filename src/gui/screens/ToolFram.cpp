@@ -19,6 +19,7 @@
 #include "screens/IoDataFrm.h"
 #include "screens/PageFrame.h"
 #include "screens/RevocationsFrm.h"
+#include "screens/UserImportFrm.h"
 
 namespace {
 
@@ -66,6 +67,12 @@ TframTool::TframTool(QWidget* parent) : QFrame(parent) {
       CommandButton(N_("Revocations"), "btn_revocations", "tool_revocations.png", this);
   column->insertWidget(column->indexOf(btn_report) + 1, btn_revocations);
   connect(btn_revocations, &QToolButton::clicked, this, &TframTool::btn_revocationsClick);
+  btn_importUsers = CommandButton(N_("Import users"), "btn_importUsers", "tool_import.png", this);
+  btn_exportUsers = CommandButton(N_("Export users"), "btn_exportUsers", "tool_export.png", this);
+  column->insertWidget(column->indexOf(btn_revocations) + 1, btn_importUsers);
+  column->insertWidget(column->indexOf(btn_importUsers) + 1, btn_exportUsers);
+  connect(btn_importUsers, &QToolButton::clicked, this, &TframTool::btn_importUsersClick);
+  connect(btn_exportUsers, &QToolButton::clicked, this, &TframTool::btn_exportUsersClick);
   column->addStretch(1);
   row->addLayout(column, 1);
 
@@ -83,7 +90,10 @@ TframTool::TframTool(QWidget* parent) : QFrame(parent) {
   connect(btn_about, &QToolButton::clicked, this, &TframTool::btn_aboutClick);
   connect(btn_backup, &QToolButton::clicked, this, &TframTool::btn_backupClick);
   // Tab order as the column shows the buttons.
-  setTabOrder(btn_report, btn_backup);
+  setTabOrder(btn_report, btn_revocations);
+  setTabOrder(btn_revocations, btn_importUsers);
+  setTabOrder(btn_importUsers, btn_exportUsers);
+  setTabOrder(btn_exportUsers, btn_backup);
   setTabOrder(btn_backup, btn_config);
 }
 
@@ -125,6 +135,15 @@ void TframTool::sbPasswordClick() {
 void TframTool::btn_revocationsClick() {
   TfrmRevocations dialog(window());
   dialog.exec();
+}
+
+void TframTool::btn_importUsersClick() {
+  TfrmUserImport dialog(window());
+  dialog.exec();
+}
+
+void TframTool::btn_exportUsersClick() {
+  ExportAllUsers(window());
 }
 
 void TframTool::btn_aboutClick() {

@@ -20,6 +20,8 @@ class TframTool : public QFrame {
   QToolButton* btn_about;
   QToolButton* btn_backup;
   QToolButton* btn_revocations;
+  QToolButton* btn_importUsers;
+  QToolButton* btn_exportUsers;
   THelpView* wbTool;
 
   // Translates the page's captions again (after a language change).
@@ -39,4 +41,6 @@ class TframTool : public QFrame {
   // Asks for the folder to back up into, then backs up.
   void btn_backupClick();
   void btn_revocationsClick();
+  void btn_importUsersClick();
+  void btn_exportUsersClick();
 };

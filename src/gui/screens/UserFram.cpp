@@ -34,6 +34,7 @@
 #include "screens/PageFrame.h"
 #include "screens/RegistFrm.h"
 #include "screens/UserGrpSetFrm.h"
+#include "screens/UserImportFrm.h"
 #include "screens/UserSetFrm.h"
 
 namespace {
@@ -192,6 +193,9 @@ TframUser::TframUser(QWidget* parent) : QFrame(parent) {
   pmmDivide->setObjectName(QStringLiteral("pmmDivide"));
   pmmAddGroup = MenuItem(pmUserGrp, N_("&Create New Group "), "pmmAddGroup");
   pmmAddUser = MenuItem(pmUserGrp, N_("Create &New User"), "pmmAddUser");
+  pmUserGrp->addSeparator();
+  pmmImportUsers = MenuItem(pmUserGrp, N_("&Import Users..."), "pmmImportUsers");
+  pmmExportUsers = MenuItem(pmUserGrp, N_("E&xport Users..."), "pmmExportUsers");
 
   pmUser = new QMenu(this);
   pmUser->setObjectName(QStringLiteral("pmUser"));
@@ -214,6 +218,8 @@ TframUser::TframUser(QWidget* parent) : QFrame(parent) {
   connect(pmmDelGroup, &QAction::triggered, this, &TframUser::pmmDelGroupClick);
   connect(pmmAddGroup, &QAction::triggered, this, &TframUser::pmmAddGroupClick);
   connect(pmmAddUser, &QAction::triggered, this, &TframUser::pmmNewUserClick);
+  connect(pmmImportUsers, &QAction::triggered, this, &TframUser::pmmImportUsersClick);
+  connect(pmmExportUsers, &QAction::triggered, this, &TframUser::pmmExportUsersClick);
   connect(pmmNewUser, &QAction::triggered, this, &TframUser::pmmNewUserClick);
   connect(pmmSetUser, &QAction::triggered, this, &TframUser::pmmSetUserClick);
   connect(pmmDelUser, &QAction::triggered, this, &TframUser::pmmDelUserClick);
@@ -405,6 +411,15 @@ void TframUser::HandleFunctionKey(int key) {
 void TframUser::PreparepmUserGrp() {
   const bool stored = IsStoredGroupNode(SelectedGroupNode());
   for (QAction* item : {pmmSetGroup, pmmDelGroup, pmmSetUsers, pmmDivide}) item->setVisible(stored);
+}
+
+void TframUser::pmmImportUsersClick() {
+  TfrmUserImport dialog(window());
+  if (dialog.exec() == QDialog::Accepted) RefreshTree();
+}
+
+void TframUser::pmmExportUsersClick() {
+  ExportAllUsers(window());
 }
 
 void TframUser::pmUserPopup() {

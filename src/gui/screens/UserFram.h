@@ -44,6 +44,8 @@ class TframUser : public QFrame {
   QAction* pmmDivide;
   QAction* pmmAddGroup;
   QAction* pmmAddUser;
+  QAction* pmmImportUsers;
+  QAction* pmmExportUsers;
 
   QMenu* pmUser;
   QAction* pmmNewUser;
@@ -88,6 +90,9 @@ class TframUser : public QFrame {
   void pmmSetGroupClick();
   void pmmSetUsersClick();
   void pmmDelGroupClick();
+  // "Import users": the import dialog; the tree shows what it stored.
+  void pmmImportUsersClick();
+  void pmmExportUsersClick();
   void pmmNewUserClick();
   void pmmSetUserClick();
   void pmmDelUserClick();

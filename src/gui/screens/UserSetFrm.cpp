@@ -23,6 +23,7 @@
 #include "base/u_Function.h"
 #include "data/bll_config.h"
 #include "data/db_Exec.h"
+#include "model/UserRules.h"
 #include "model/bll_Card.h"
 #include "model/bll_RegUser.h"
 #include "model/bll_User.h"
@@ -33,8 +34,8 @@
 
 namespace {
 
-const char* const kDefaultPassword = "472274";
-constexpr int kRemarkLength = 200;
+using user_rules::kDefaultPassword;
+using user_rules::kRemarkLength;
 
 QString FormatUid(int number) {
   return QString::asprintf("%04d", number);
@@ -73,13 +74,13 @@ TfrmUserSet::TfrmUserSet(TframUser* page, QWidget* parent) : TfrmBaseEdit(parent
     box->setMaxLength(length);
     return box;
   };
-  edtUID = edit("edtUID", 4);
+  edtUID = edit("edtUID", user_rules::kUidLength);
   InstallNumericKeyFilter(edtUID);
-  edtUFName = edit("edtUFName", 14);
-  edtULName = edit("edtULName", 14);
+  edtUFName = edit("edtUFName", user_rules::kNameLength);
+  edtULName = edit("edtULName", user_rules::kNameLength);
   cmbUGrp = new QComboBox(pnlInfo0);
   cmbUGrp->setObjectName(QStringLiteral("cmbUGrp"));
-  edtUPsw = edit("edtUPsw", 6);
+  edtUPsw = edit("edtUPsw", user_rules::kPasswordLength);
   edtUPsw->setEchoMode(QLineEdit::Password);
   InstallNumericKeyFilter(edtUPsw);
   auto* sexBox = new QWidget(pnlInfo0);
@@ -100,9 +101,9 @@ TfrmUserSet::TfrmUserSet(TframUser* page, QWidget* parent) : TfrmBaseEdit(parent
   dtpUInvalidate->setObjectName(QStringLiteral("dtpUInvalidate"));
   dtpUInvalidate->setCalendarPopup(true);
   dtpUInvalidate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-  edtUTel = edit("edtUTel", 20);
-  edtUserDefine1 = edit("edtUserDefine1", 20);
-  edtUserDefine2 = edit("edtUserDefine2", 20);
+  edtUTel = edit("edtUTel", user_rules::kTelLength);
+  edtUserDefine1 = edit("edtUserDefine1", user_rules::kUserDefineLength);
+  edtUserDefine2 = edit("edtUserDefine2", user_rules::kUserDefineLength);
   sbUserDefine1 = CardButton(N_("Define"), "sbUserDefine1", pnlInfo0);
   sbUserDefine2 = CardButton(N_("Define"), "sbUserDefine2", pnlInfo0);
   edtRemark = new QTextEdit(pnlInfo0);
@@ -153,7 +154,7 @@ TfrmUserSet::TfrmUserSet(TframUser* page, QWidget* parent) : TfrmBaseEdit(parent
   cardLine->setContentsMargins(0, 0, 0, 0);
   edtEditUCard = new QLineEdit(pnlCandInfo);
   edtEditUCard->setObjectName(QStringLiteral("edtEditUCard"));
-  edtEditUCard->setMaxLength(10);
+  edtEditUCard->setMaxLength(user_rules::kCardLength);
   InstallNumericKeyFilter(edtEditUCard);
   auto* editCardLabel = new QLabel(N_("Card Number"), pnlCandInfo);
   editCardLabel->setObjectName(QStringLiteral("lblEditUCard"));
@@ -180,7 +181,7 @@ TfrmUserSet::TfrmUserSet(TframUser* page, QWidget* parent) : TfrmBaseEdit(parent
   cardForm->setContentsMargins(60, 40, 60, 40);
   edtUCard = new QLineEdit(pnlCard);
   edtUCard->setObjectName(QStringLiteral("edtUCard"));
-  edtUCard->setMaxLength(10);
+  edtUCard->setMaxLength(user_rules::kCardLength);
   edtUCard->setReadOnly(true);
   InstallNumericKeyFilter(edtUCard);
   auto* cardLabel = new QLabel(N_("Card Number"), pnlCard);
@@ -357,22 +358,18 @@ void TfrmUserSet::PrepareAuthorizePage() {
 }
 
 bool TfrmUserSet::BasicChecks() {
-  auto fail = [this](const QString& text, QWidget* field) {
-    ShowWizardPage(0);
-    HintBox(text);
-    field->setFocus();
-    return false;
-  };
-  if (edtUID->text().size() != 4) return fail(_("Certificate id Must four bit number."), edtUID);
+  using user_rules::TBasicFault;
   edtUFName->setText(edtUFName->text().trimmed());
-  if (edtUFName->text().isEmpty()) return fail(_("Please input user name."), edtUFName);
-  const QString password = edtUPsw->text();
-  if (password.size() != 6) return fail(_("Password must 6 bit."), edtUPsw);
-  QString reversed = password;
-  std::reverse(reversed.begin(), reversed.end());
-  if (password != QLatin1String(kDefaultPassword) && password == reversed)
-    return fail(_("Invalid password."), edtUPsw);
-  return true;
+  const TBasicFault fault =
+      user_rules::CheckBasicFields(edtUID->text(), edtUFName->text(), edtUPsw->text());
+  if (fault == TBasicFault::None) return true;
+  ShowWizardPage(0);
+  HintBox(user_rules::BasicFaultText(fault));
+  QLineEdit* field = fault == TBasicFault::UidLength   ? edtUID
+                     : fault == TBasicFault::NameEmpty ? edtUFName
+                                                       : edtUPsw;
+  field->setFocus();
+  return false;
 }
 
 bool TfrmUserSet::CardCheck() {

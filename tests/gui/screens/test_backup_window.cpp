@@ -19,7 +19,7 @@ TEST_F(BackupWindow, TheToolsPageBacksUpAndSaysWhereTheBackupIs) {
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->text(), "Backup");
   // Reached by Tab where the column shows it.
-  EXPECT_EQ(page.btn_report->nextInFocusChain(), button);
+  EXPECT_EQ(page.btn_exportUsers->nextInFocusChain(), button);
   EXPECT_EQ(button->nextInFocusChain(), page.btn_config);
 
   QTemporaryDir target;
