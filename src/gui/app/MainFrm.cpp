@@ -4,12 +4,15 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTextDocument>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include "app/FormTranslation.h"
 #include "app/HelpView.h"
@@ -85,6 +88,7 @@ TfrmMain::TfrmMain(QWidget* parent)
   connect(mnu_help, &QAction::triggered, this, &TfrmMain::mnu_helpClick);
   connect(framTool, &TframTool::ConfigurationClosed, this, [this] {
     Retranslate();
+    FitHelpPages();
     mnu_toolsClick();
   });
 
@@ -104,7 +108,7 @@ TfrmMain* TfrmMain::Instance() {
 
 void TfrmMain::FormCreate() {
   Retranslate();
-  setFixedSize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
+  FitHelpPages();
   RestoreWindowPosition(this);
 }
 
@@ -135,8 +139,6 @@ void TfrmMain::ShowPage(TPage page) {
   HidePages();
   PageFrame(page)->show();
   currentPage = page;
-  THelpView* view = nullptr;
-  QString pageFile;
   switch (page) {
     case TPage::User: {
       QTreeWidget* tree = framUserMain->tvUser;
@@ -148,27 +150,59 @@ void TfrmMain::ShowPage(TPage page) {
       framUserMain->edtSearch->setText(_("Search ..."));
       framUserMain->edtSearch->setCursorPosition(0);  // the prompt reads from its start
       tree->setProperty("Tag", 0);
-      view = framUserMain->wbUser;
-      pageFile = _("User_en.htm");
       break;
     }
     case TPage::Door:
       framDoor1->LoadDoorTree();
-      view = framDoor1->wbDoor;
-      pageFile = _("Door_en.htm");
       break;
     case TPage::Limit:
       framLimit->LoadLimitTree();
-      view = framLimit->wbLimit;
-      pageFile = _("Limit_en.htm");
       break;
     case TPage::Tool:
       framTool->Retranslate();
-      view = framTool->wbTool;
-      pageFile = _("Tool_en.htm");
       break;
   }
-  view->Navigate(AppPath + QStringLiteral("html") + QDir::separator() + pageFile);
+  ShowHelp(page);
+}
+
+THelpView* TfrmMain::HelpView(TPage page) const {
+  switch (page) {
+    case TPage::User:
+      return framUserMain->wbUser;
+    case TPage::Door:
+      return framDoor1->wbDoor;
+    case TPage::Limit:
+      return framLimit->wbLimit;
+    case TPage::Tool:
+      break;
+  }
+  return framTool->wbTool;
+}
+
+void TfrmMain::ShowHelp(TPage page) {
+  const char* const files[] = {"User_en.htm", "Door_en.htm", "Limit_en.htm", "Tool_en.htm"};
+  HelpView(page)->Navigate(AppPath + QStringLiteral("html") + QDir::separator() +
+                           _(files[static_cast<int>(page)]));
+}
+
+void TfrmMain::FitHelpPages() {
+  // The help views have no scroll bars: the pages grow to the tallest help page of the
+  // language, up to what the screen offers.
+  int height = kClientHeight;
+  for (TPage page : {TPage::User, TPage::Door, TPage::Limit, TPage::Tool}) {
+    THelpView* view = HelpView(page);
+    ShowHelp(page);
+    view->document()->setTextWidth(view->width());
+    const QMargins margins = PageFrame(page)->layout()->contentsMargins();
+    const int needed =
+        qCeil(view->document()->size().height()) + margins.top() + margins.bottom() + 2;
+    height = qMax(height, needed);
+  }
+  const int menu = MainMenu1->sizeHint().height();
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    height = qMin(height, qMax(kClientHeight, screen->availableGeometry().height() - menu - 40));
+  centralWidget()->setFixedSize(kClientWidth, height);
+  setFixedSize(kClientWidth, height + menu);
 }
 
 void TfrmMain::mnu_userClick() {

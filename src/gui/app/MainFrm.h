@@ -70,6 +70,10 @@ class TfrmMain : public QMainWindow {
   void FormCreate();
   void HidePages();
   QWidget* PageFrame(TPage page) const;
+  THelpView* HelpView(TPage page) const;
+  void ShowHelp(TPage page);
+  // Makes the window tall enough for every help page of the language to show whole.
+  void FitHelpPages();
 
   TPage currentPage = TPage::User;
   std::unique_ptr<TInfoWindows> infoWindows;

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -56,9 +57,31 @@ TEST_F(MainWindow, OpensAtItsStoredPositionOrFallsBack) {
   }
 }
 
+// The help views have no scroll bars: the window is as tall as the tallest help page needs.
+TEST_F(MainWindow, EveryPageShowsItsHelpWhole) {
+  TfrmMain w;
+  w.show();
+  const struct {
+    TfrmMain::TPage page;
+    const char* view;
+  } pages[] = {{TfrmMain::TPage::User, "wbUser"},
+               {TfrmMain::TPage::Door, "wbDoor"},
+               {TfrmMain::TPage::Limit, "wbLimit"},
+               {TfrmMain::TPage::Tool, "wbTool"}};
+  for (const auto& page : pages) {
+    w.ShowPage(page.page);
+    QApplication::processEvents();
+    auto* view = w.findChild<THelpView*>(page.view);
+    ASSERT_NE(view, nullptr) << page.view;
+    EXPECT_FALSE(view->document()->isEmpty()) << page.view;
+    EXPECT_LE(view->document()->size().height(), view->height()) << page.view;
+  }
+}
+
 TEST_F(MainWindow, HasTheFixedSizeMenuAndPages) {
   TfrmMain w;
-  EXPECT_EQ(w.centralWidget()->size(), QSize(602, 515));
+  EXPECT_EQ(w.centralWidget()->width(), 602);
+  EXPECT_GE(w.centralWidget()->height(), 515);
   EXPECT_EQ(w.minimumSize(), w.maximumSize());
   EXPECT_FALSE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
