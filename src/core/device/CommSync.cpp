@@ -68,6 +68,11 @@ class TSyncRun {
 
   // The steps for one ticked row.
   void SyncDoor(int row, const TSyncRow& door);
+  // The collection step alone.
+  void CollectOnly(int row, const TSyncRow& door) {
+    currentRow = row;
+    Collect(door);
+  }
 
  private:
   void Status(const QString& text) { host.DoorStatus(currentRow, text); }
@@ -531,6 +536,14 @@ void TSyncRun::ParameterPhases(const TSyncRow& door) {
 }
 
 }  // namespace
+
+int TCommSyncEngine::CollectRecords(int row, const TSyncRow& door) {
+  TSyncOutcome outcome;
+  const TSyncOptions options;
+  TSyncRun run(host, options, outcome);
+  run.CollectOnly(row, door);
+  return outcome.RecordsStored;
+}
 
 TSyncOutcome TCommSyncEngine::Run(const std::vector<TSyncRow>& rows, const TSyncOptions& options) {
   TSyncOutcome outcome;
