@@ -9,6 +9,7 @@
 #include "BackupCommand.h"
 #include "CheckCommand.h"
 #include "Console.h"
+#include "MonitorCommand.h"
 #include "ReportCommand.h"
 #include "RestoreCommand.h"
 #include "RevocationsCommand.h"
@@ -33,6 +34,8 @@ TCommands AllCommands() {
   commands.push_back(std::make_unique<TReportCommand>());
   commands.push_back(std::make_unique<TVerifyCommand>());
   commands.push_back(std::make_unique<TRevocationsCommand>());
+  commands.push_back(std::make_unique<TMonitorCommand>());
+  commands.push_back(std::make_unique<THealthCommand>());
   return commands;
 }
 
