@@ -11,6 +11,8 @@ class QProgressBar;
 // Reads setting 6 into CurrentComPort and shows it as "COM" + number in `label` (empty when
 // no port is set); "Get current serial port error." when it cannot be read.
 void ShowSerialPortSetting(QLabel* label);
+// The bold label "lblSerialPort" that shows the port, kept out of the form translation.
+QLabel* SerialPortLabel(QWidget* parent);
 
 class TfrmDeviceBase : public TfrmBaseEdit, public IDeviceLoopHost, public IProgress {
   Q_OBJECT

@@ -15,6 +15,8 @@
 #include "base/Translation.h"
 #include "device/CommSearchFrm.h"
 #include "device/CommSyncFrm.h"
+#include "device/LineHolder.h"
+#include "device/MonitorFrm.h"
 #include "screens/BackupRun.h"
 #include "screens/IoDataFrm.h"
 #include "screens/PageFrame.h"
@@ -66,6 +68,9 @@ TframTool::TframTool(QWidget* parent) : QFrame(parent) {
       CommandButton(N_("Revocations"), "btn_revocations", "tool_revocations.png", this);
   column->insertWidget(column->indexOf(btn_report) + 1, btn_revocations);
   connect(btn_revocations, &QToolButton::clicked, this, &TframTool::btn_revocationsClick);
+  btn_monitor = CommandButton(N_("Monitor"), "btn_monitor", "tool_monitor.png", this);
+  column->insertWidget(column->indexOf(btn_CommQuery) + 1, btn_monitor);
+  connect(btn_monitor, &QToolButton::clicked, this, &TframTool::btn_monitorClick);
   column->addStretch(1);
   row->addLayout(column, 1);
 
@@ -94,13 +99,27 @@ void TframTool::Retranslate() {
 // The synchronisation, the parameter read-back and the record report come with the device
 // link and the record queries.
 void TframTool::btn_CommSyncClick() {
+  if (!ClaimLine()) return;  // the monitor keeps the line
   TfrmCommSync dialog(window());
   dialog.exec();
 }
 
 void TframTool::btn_CommQueryClick() {
+  if (!ClaimLine()) return;
   TfrmCommSearch dialog(window());
   dialog.exec();
+}
+
+void TframTool::btn_monitorClick() {
+  if (!monitor) {
+    monitor = new TfrmMonitor(window());
+    monitor->setAttribute(Qt::WA_DeleteOnClose);
+    monitor->show();
+    monitor->StartPolling();
+  }
+  monitor->show();
+  monitor->raise();
+  monitor->activateWindow();
 }
 
 void TframTool::btn_reportClick() {

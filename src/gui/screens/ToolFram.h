@@ -2,9 +2,11 @@
 #pragma once
 
 #include <QFrame>
+#include <QPointer>
 
 class QToolButton;
 class THelpView;
+class TfrmMonitor;
 
 class TframTool : public QFrame {
   Q_OBJECT
@@ -20,6 +22,7 @@ class TframTool : public QFrame {
   QToolButton* btn_about;
   QToolButton* btn_backup;
   QToolButton* btn_revocations;
+  QToolButton* btn_monitor;
   THelpView* wbTool;
 
   // Translates the page's captions again (after a language change).
@@ -39,4 +42,9 @@ class TframTool : public QFrame {
   // Asks for the folder to back up into, then backs up.
   void btn_backupClick();
   void btn_revocationsClick();
+  // Opens the monitor beside the main window, or brings the open one forward.
+  void btn_monitorClick();
+
+ private:
+  QPointer<TfrmMonitor> monitor;
 };

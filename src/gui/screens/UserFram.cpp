@@ -23,6 +23,7 @@
 #include "base/u_Function.h"
 #include "data/db_Exec.h"
 #include "device/IssueCardFrm.h"
+#include "device/LineHolder.h"
 #include "device/UserInfoFrm.h"
 #include "model/bll_RegUser.h"
 #include "model/bll_User.h"
@@ -589,6 +590,7 @@ void TframUser::DropUserOn(QTreeWidgetItem* target) {
 
 // Card issuing opens here (then ReloadTree when it ends with OK).
 void TframUser::tlbbIssueCardClick() {
+  if (!ClaimLine()) return;  // the monitor keeps the line
   TfrmIssueCard dialog(this);
   dialog.exec();
   if (dialog.OkCompleted()) ReloadTree();
