@@ -379,6 +379,6 @@ TEST_F(Cli, MonitorPrintsEventsUntilCtrlCAndHealthShowsEachDoor) {
   ASSERT_EQ(lines.size(), 3) << Show(r);
   EXPECT_TRUE(lines[0].startsWith("Device Number\tDoor Name\tAnswered\tUnanswered\tRetries"));
   EXPECT_TRUE(lines[1].startsWith("1\tFront\t3\t0\t0\t")) << Show(r);  // two reads and "045"
-  EXPECT_TRUE(lines[2].startsWith("2\tBack\t0\t4\t2\t-\t-\t-\t-\t-")) << Show(r);
+  EXPECT_TRUE(lines[2].startsWith("2\tBack\t0\t2\t1\t-\t-\t-\t-\t-")) << Show(r);
   EXPECT_TRUE(r.err.contains("2\tBack\tOff-Line")) << Show(r);
 }

@@ -21,6 +21,9 @@ constexpr int kManageCardRecord = 6;
 constexpr int kExitButton = 1;
 // Card records whose description is this duress alarm are alarms, not passages.
 constexpr int kDuressCardTypes[] = {7, 43};
+// A silent door's turn comes only every this many rounds, with a single read, so that a dead
+// controller does not slow down the events of the others.
+constexpr int kSilentEvery = 4;
 // A port that cannot be opened is tried again after this pause, as long as a silent
 // controller's read would take.
 constexpr unsigned long kPortRetryMs = 200;
@@ -169,7 +172,8 @@ void TMonitorEngine::NoteReply(TDoorHealth& h, int ms) {
 // on a long line does not make a door silent.
 int TMonitorEngine::ReadCurrent(const TMonitorDoor& door, QString& record, TDoorHealth& h) {
   int result = 1;
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  const int attempts = h.Silent ? 1 : 2;
+  for (int attempt = 0; attempt < attempts; ++attempt) {
     if (attempt > 0) ++h.Retries;
     if (!EnsurePortOpen(CurrentComPort)) {
       ++h.Unanswered;
@@ -240,6 +244,7 @@ void TMonitorEngine::AdvanceTurn() {
 
 void TMonitorEngine::Turn(int row) {
   TDoorHealth& h = health[row];
+  if (h.Silent && rounds % kSilentEvery != 0) return;
   QString record;
   const int unansweredBefore = h.Unanswered;
   const int answeredBefore = h.Answered;

@@ -108,7 +108,8 @@ class TMonitorEngine {
   // after saying so (HintBox), when the port cannot be opened or the database cannot be read.
   bool Open();
   // The next door's turn: its current record (read again once when the read fails), its count
-  // of stored records when that is due, and the collection of every door when that is due.
+  // of stored records when that is due, and the collection of every door when that is due. A
+  // silent door takes its turn only every few rounds, with one read.
   // A call made while a turn is under way (from ProcessMessages) returns at once.
   void PollNext();
   // Open, then PollNext until the host asks to stop, letting messages run between turns.

@@ -110,7 +110,10 @@ TfrmMonitor::TfrmMonitor(QWidget* parent) : TfrmDeviceBase(parent) {
   lvEvents->setHeaderLabels({N_("Time"), N_("Door"), N_("Direction"), N_("User"), N_("Card"),
                              N_("Description"), N_("Kind")});
   lvEvents->setContextMenuPolicy(Qt::CustomContextMenu);
-  top->setStretchFactor(1, 3);
+  const int widths[] = {130, 110, 60, 150, 80, 140};
+  for (int column = 0; column < kKind; ++column) lvEvents->setColumnWidth(column, widths[column]);
+  lvDoor->setColumnWidth(0, 70);
+  top->setSizes({190, 770});
 
   auto* tabs = new QTabWidget(split);
   tabs->setObjectName(QStringLiteral("tabHealth"));
@@ -121,10 +124,12 @@ TfrmMonitor::TfrmMonitor(QWidget* parent) : TfrmDeviceBase(parent) {
   QStringList healthHeader{N_("Device Number"), N_("Door Name")};
   for (const QString& column : HealthColumns()) healthHeader << column;
   lvHealth->setHeaderLabels(healthHeader);
+  lvHealth->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   tabs->addTab(lvHealth, N_("Line health"));
 
   chart = new QChart;
   chart->setTitle(N_("Reply time per door, last hour"));
+  chart->setMargins(QMargins(4, 4, 4, 4));
   timeAxis = new QDateTimeAxis(chart);
   timeAxis->setFormat(QStringLiteral("HH:mm"));
   msAxis = new QValueAxis(chart);
@@ -137,8 +142,7 @@ TfrmMonitor::TfrmMonitor(QWidget* parent) : TfrmDeviceBase(parent) {
   chartReply->setAccessibleName(N_("Reply time per door, last hour"));
   chartReply->setRenderHint(QPainter::Antialiasing);
   tabs->addTab(chartReply, N_("Reply time"));
-  split->setStretchFactor(0, 3);
-  split->setStretchFactor(1, 2);
+  split->setSizes({300, 260});
   layout->addWidget(split, 1);
 
   btnPause = new QPushButton(N_("Pause"), this);
@@ -211,6 +215,7 @@ void TfrmMonitor::LoadDoors() {
       health->setText(kHealthDoor, door.DName);
       auto* line = new QLineSeries(chart);
       line->setName(door.DName);
+      line->setPointsVisible(true);
       chart->addSeries(line);
       line->attachAxis(timeAxis);
       line->attachAxis(msAxis);
@@ -381,4 +386,5 @@ void TfrmMonitor::RefreshChart() {
   }
   timeAxis->setRange(now.addSecs(-TMonitorEngine::kChartSeconds), now);
   msAxis->setRange(0, worst * 1.2);
+  msAxis->applyNiceNumbers();
 }

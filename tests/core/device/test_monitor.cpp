@@ -140,7 +140,7 @@ TEST_F(Monitor, ADoorThatStopsAnsweringIsFlaggedWithinTwoRoundsAndRecovers) {
     if (silentAtRound < 0 && running->Health()[1].Silent) silentAtRound = running->Rounds();
     if (turn == 16) sim->line.ClearFaults();
   };
-  host.stopAtTurn = 22;
+  host.stopAtTurn = 34;
   TMonitorEngine engine(host, host, Doors(), {0, 3600});
   running = &engine;
   ASSERT_TRUE(engine.Run());
@@ -159,9 +159,10 @@ TEST_F(Monitor, ADoorThatStopsAnsweringIsFlaggedWithinTwoRoundsAndRecovers) {
   EXPECT_LE(front.MeanReplyMs(), front.WorstReplyMs);
   EXPECT_TRUE(front.LastAnswer.isValid());
   EXPECT_FALSE(front.LastCollection.isValid());
-  // Each silent turn is two unanswered reads, the second one a retry.
-  EXPECT_GE(back.Unanswered, 4);
-  EXPECT_EQ(back.Unanswered, back.Retries * 2);
+  // The turn that found it silent read twice; later turns, every fourth round, once.
+  EXPECT_EQ(back.Retries, 1);
+  EXPECT_GE(back.Unanswered, 3);
+  EXPECT_LT(back.Unanswered + back.Answered, front.Answered);
   EXPECT_EQ(back.RecordsWaiting, 0);
 }
 
