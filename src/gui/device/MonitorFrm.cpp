@@ -34,6 +34,8 @@ namespace {
 // Event rows carry their kind and door group here.
 constexpr int kKindRole = Qt::UserRole;
 constexpr int kGroupRole = Qt::UserRole + 1;
+// The polling timer's pause while no door is ticked.
+constexpr int kIdleMs = 250;
 
 QLabel* BuddyLabel(const QString& caption, const char* name, QWidget* buddy, QWidget* parent) {
   auto* label = new QLabel(caption, parent);
@@ -182,8 +184,13 @@ TfrmMonitor::TfrmMonitor(QWidget* parent) : TfrmDeviceBase(parent) {
     menu.exec(lvEvents->viewport()->mapToGlobal(at));
   });
   connect(lvDoor, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
-    if (engine)
-      engine->SetPolled(lvDoor->indexOfTopLevelItem(item), item->checkState(0) == Qt::Checked);
+    if (!engine) return;
+    engine->SetPolled(lvDoor->indexOfTopLevelItem(item), item->checkState(0) == Qt::Checked);
+    // With no door ticked a turn has nothing to wait for: the timer must not spin.
+    bool anyTicked = false;
+    for (int row = 0; row < lvDoor->topLevelItemCount(); ++row)
+      anyTicked = anyTicked || lvDoor->topLevelItem(row)->checkState(0) == Qt::Checked;
+    pollTimer.setInterval(anyTicked ? 0 : kIdleMs);
   });
   connect(spnCollect, qOverload<int>(&QSpinBox::valueChanged), this, [this](int minutes) {
     if (engine) engine->SetCollectMinutes(minutes);

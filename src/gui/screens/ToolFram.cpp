@@ -88,6 +88,8 @@ TframTool::TframTool(QWidget* parent) : QFrame(parent) {
   connect(btn_about, &QToolButton::clicked, this, &TframTool::btn_aboutClick);
   connect(btn_backup, &QToolButton::clicked, this, &TframTool::btn_backupClick);
   // Tab order as the column shows the buttons.
+  setTabOrder(btn_CommQuery, btn_monitor);
+  setTabOrder(btn_monitor, btn_report);
   setTabOrder(btn_report, btn_backup);
   setTabOrder(btn_backup, btn_config);
 }

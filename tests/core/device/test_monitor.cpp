@@ -12,6 +12,7 @@
 #include "core/device/CardFixture.h"
 #include "data/db_Exec.h"
 #include "device/Monitor.h"
+#include "model/bll_Stat.h"
 
 namespace {
 
@@ -123,6 +124,40 @@ TEST_F(Monitor, EventsOfEveryKindCarryTheirNamesDescriptionsAndKinds) {
   }
   EXPECT_EQ(host.events[0].UserId, "0007");
   EXPECT_TRUE(messages.all.isEmpty());
+}
+
+// The monitor words a record as the report does: the report's statement and the monitor's
+// Describe agree over generated records (fixed seed), table values and others mixed.
+TEST_F(Monitor, DescribesEveryRecordAsTheReportStatementDoes) {
+  std::mt19937 random(26);
+  const int cardTypes[] = {0, 3, 6, 7, 15, 43, 44};
+  const int warnTypes[] = {0, 2, 5, 8, 10, 68, 69};
+  const int sources[] = {0, 1, 2, 3, 13, 14};
+  auto pick = [&](const int* table, int size) {
+    return random() % 4 ? table[random() % size] : int(random() % 256);
+  };
+  ExecSQL("create temp table R(EventType, CardType, WarnType, EventSrc)");
+  for (int i = 0; i < 400; ++i) {
+    ExecSQL(QString("insert into R values(%1, %2, %3, %4)")
+                .arg(random() % 8)
+                .arg(pick(cardTypes, 7))
+                .arg(pick(warnTypes, 7))
+                .arg(pick(sources, 6)));
+  }
+  TQuery rows;
+  OpenQuery("select EventType, CardType, WarnType, EventSrc, " +
+                TIODataOperater::DescriptionExpression("Input 68", "Input 69") + "from R",
+            rows);
+  ASSERT_EQ(rows.RecordCount(), 400);
+  for (rows.First(); !rows.Eof(); rows.Next()) {
+    const int type = rows.FieldByName("EventType").AsInteger();
+    const int card = rows.FieldByName("CardType").AsInteger();
+    const int warn = rows.FieldByName("WarnType").AsInteger();
+    const int source = rows.FieldByName("EventSrc").AsInteger();
+    ASSERT_EQ(TIODataOperater::Describe(type, card, warn, source, "Input 68", "Input 69"),
+              rows.FieldByName("CardTypeDesc").AsString())
+        << type << " " << card << " " << warn << " " << source;
+  }
 }
 
 TEST_F(Monitor, ADoorThatStopsAnsweringIsFlaggedWithinTwoRoundsAndRecovers) {
