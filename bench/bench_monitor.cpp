@@ -45,12 +45,6 @@ int EnvInt(const char* name, int fallback) {
   return n > 0 ? n : fallback;
 }
 
-class QuietSink : public IMessageSink {
- public:
-  void ShowHint(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-  bool AskYesNo(const QString&) override { return false; }
-};
-
 // Cards presented from another thread, one pending per door, and when each was shown.
 class Presenter : public IDeviceLoopHost, public IMonitorSink {
  public:
@@ -299,7 +293,7 @@ void Endurance(const QString& ports, int seconds) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   TBenchInstall install;
-  QuietSink sink;
+  TBenchSink sink;
   SetMessageSink(&sink);
   const QString ports = install.Path(QStringLiteral("ports"));
   QDir().mkpath(ports);
