@@ -6,7 +6,10 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdio>
 #include <vector>
+
+#include "base/u_Function.h"
 
 class TBenchInstall {
  public:
@@ -34,3 +37,10 @@ struct TTimings {
 inline double ElapsedUs(const QElapsedTimer& timer) {
   return timer.nsecsElapsed() / 1000.0;
 }
+
+// The message sink of a benchmark: hints go to standard error, questions are answered No.
+class TBenchSink : public IMessageSink {
+ public:
+  void ShowHint(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+  bool AskYesNo(const QString&) override { return false; }
+};

@@ -33,12 +33,6 @@ int CardCount() {
   return n > 0 ? n : 20;
 }
 
-class QuietSink : public IMessageSink {
- public:
-  void ShowHint(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-  bool AskYesNo(const QString&) override { return false; }
-};
-
 // Reloads the waiting list as the dialog does and notes when each presented card shows up.
 class ListHost : public IDeviceLoopHost, public ICardReadSink {
  public:
@@ -66,7 +60,7 @@ class ListHost : public IDeviceLoopHost, public ICardReadSink {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   TBenchInstall install;
-  QuietSink sink;
+  TBenchSink sink;
   SetMessageSink(&sink);
   const int cards = CardCount();
 

@@ -13,6 +13,7 @@
 #include "ExplainCommand.h"
 #include "ExportUsersCommand.h"
 #include "ImportUsersCommand.h"
+#include "MonitorCommand.h"
 #include "ReportCommand.h"
 #include "RestoreCommand.h"
 #include "RevocationsCommand.h"
@@ -44,6 +45,8 @@ TCommands AllCommands() {
   commands.push_back(std::make_unique<TExpiringCommand>());
   commands.push_back(std::make_unique<TImportUsersCommand>());
   commands.push_back(std::make_unique<TExportUsersCommand>());
+  commands.push_back(std::make_unique<TMonitorCommand>());
+  commands.push_back(std::make_unique<THealthCommand>());
   return commands;
 }
 

@@ -440,3 +440,54 @@ TEST_F(Cli, VerifyCatchesALyingControllerAndRevocationsListsTheLedger) {
 }
 
 }  // namespace
+
+// The monitor prints each event as a line until Ctrl-C, then ends with 130 between two
+// exchanges, so that the line is free for the next run at once.
+TEST_F(Cli, MonitorPrintsEventsUntilCtrlCAndHealthShowsEachDoor) {
+  sim = std::make_unique<SimLine>();
+  kv60sim::Controller& front = sim->Add(1);
+  sim->Add(2);
+  Exec(
+      "insert into UserInfo(UKey, UGrpId, UID, UName, UCard, UInvalidate) values(1, 0, '0007', "
+      "'Jane', '10000001', '2099-12-31')");
+  for (const bool json : {false, true}) {
+    QProcess* p =
+        Start(json ? QStringList{"monitor", "--device", "1", "--json"} : QStringList{"monitor"});
+    // The first exchanges show that the monitor is polling; then a card.
+    QElapsedTimer clock;
+    clock.start();
+    while (sim->line.ReplyCount() < 3 && clock.elapsed() < 20000) QThread::msleep(10);
+    front.PresentCard("10000001");
+    ASSERT_TRUE(WaitForOutput(p, "10000001"));
+    ::kill(static_cast<pid_t>(p->processId()), SIGINT);
+    const CliRun r = Finish(p);
+    EXPECT_EQ(r.code, 130) << Show(r);
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << Show(r);
+    if (json) {
+      EXPECT_TRUE(
+          lines[0].startsWith("{\"card\":\"10000001\",\"description\":\"Valid Card\","
+                              "\"device\":1,\"direction\":\"in\",\"door\":\"Front\","
+                              "\"kind\":\"valid\","))
+          << Show(r);
+      EXPECT_TRUE(lines[0].contains("\"uid\":\"0007\",\"user\":\"Jane\"}")) << Show(r);
+    } else {
+      const QStringList cells = lines[0].split('\t');
+      ASSERT_EQ(cells.size(), 9) << Show(r);
+      EXPECT_EQ(cells.mid(1), QStringList({"1", "Front", "in", "0007", "Jane", "10000001",
+                                           "Valid Card", "valid"}));
+    }
+    EXPECT_TRUE(sim->line.WaitIdle());
+  }
+
+  // The line is free at once: health polls both doors, the second one silent.
+  sim->line.AddFault(kv60sim::Fault::NoAnswer().For(2).Times(0));
+  const CliRun r = Call({"health", "--rounds", "2"});
+  EXPECT_EQ(r.code, 1) << Show(r);
+  const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 3) << Show(r);
+  EXPECT_TRUE(lines[0].startsWith("Device Number\tDoor Name\tAnswered\tUnanswered\tRetries"));
+  EXPECT_TRUE(lines[1].startsWith("1\tFront\t3\t0\t0\t")) << Show(r);  // two reads and "045"
+  EXPECT_TRUE(lines[2].startsWith("2\tBack\t0\t2\t1\t-\t-\t-\t-\t-")) << Show(r);
+  EXPECT_TRUE(r.err.contains("2\tBack\tOff-Line")) << Show(r);
+}

@@ -18,6 +18,7 @@ const char* const kHelp =
     "add DEV SERIAL [VERSION]              add a controller (device number 1..255)\n"
     "card DEV CARD [DOOR] [in|out]         present a card at the reader of a door\n"
     "record DEV TEXT                       store a record text (38 characters)\n"
+    "event DEV TEXT                        the same, and it is the current record for 065\n"
     "records DEV COUNT                     store COUNT card records (cards 00000001, ...),\n"
     "                                      at most 100000 at a time\n"
     "clock DEV yyyy-MM-ddTHH:mm:ss         set a controller's clock\n"
@@ -190,6 +191,12 @@ QString RunControlCommand(Line& line, const QString& command) {
     if (words.size() != 3 || words[2].size() != 38)
       return Error(QStringLiteral("record DEV TEXT (38 characters)"));
     c->AddRecordText(words[2]);
+    return QStringLiteral("ok");
+  }
+  if (verb == QLatin1String("event")) {
+    if (words.size() != 3 || words[2].size() != 38)
+      return Error(QStringLiteral("event DEV TEXT (38 characters)"));
+    c->RaiseEventText(words[2]);
     return QStringLiteral("ok");
   }
   if (verb == QLatin1String("records")) {

@@ -164,6 +164,18 @@ Record Controller::PresentCard(const QString& cardNo, int door, bool in) {
   FState->currentRecord = record.Text();
   return record;
 }
+void Controller::RaiseEvent(const Record& record) {
+  Record timed = record;
+  KV60_LOCKED;
+  if (!timed.time.isValid()) timed.time = FState->Clock();
+  FState->records.push_back(timed.Text());
+  FState->currentRecord = timed.Text();
+}
+void Controller::RaiseEventText(const QString& text) {
+  KV60_LOCKED;
+  FState->records.push_back(text);
+  FState->currentRecord = text;
+}
 QString Controller::CurrentRecord() const {
   KV60_LOCKED;
   return FState->currentRecord;

@@ -224,7 +224,11 @@ class Controller {
   // A card at the reader of `door`: stores a type-1 record (the UID of the card's entry, or
   // "FFFF") timed by the controller's clock and makes it the current record for "065".
   Record PresentCard(const QString& cardNo, int door = 1, bool in = true);
-  QString CurrentRecord() const;  // empty when "065" has already reported it
+  // Any event as it happens (an alarm, a door opened by its button): stored like AddRecord and
+  // made the current record for "065", as PresentCard does for a card.
+  void RaiseEvent(const Record& record);
+  void RaiseEventText(const QString& text);  // stored as given
+  QString CurrentRecord() const;             // empty when "065" has already reported it
 
   QJsonObject ToJson() const;
 

@@ -72,6 +72,11 @@ class TSyncRun {
   // Before a door: a port that closed during an earlier door is opened again, once per run.
   // False when it stays closed (the door's row says so).
   bool PortReady(int row);
+  // The collection step alone.
+  void CollectOnly(int row, const TSyncRow& door) {
+    currentRow = row;
+    Collect(door);
+  }
 
  private:
   void Status(const QString& text) { host.DoorStatus(currentRow, text); }
@@ -604,6 +609,14 @@ void TSyncRun::ParameterPhases(const TSyncRow& door) {
 }
 
 }  // namespace
+
+int TCommSyncEngine::CollectRecords(int row, const TSyncRow& door) {
+  TSyncOutcome outcome;
+  const TSyncOptions options;
+  TSyncRun run(host, options, outcome);
+  run.CollectOnly(row, door);
+  return outcome.RecordsStored;
+}
 
 TSyncOutcome TCommSyncEngine::Run(const std::vector<TSyncRow>& rows, const TSyncOptions& options) {
   TSyncOutcome outcome;

@@ -42,6 +42,10 @@ class TCommSyncEngine {
   explicit TCommSyncEngine(IDeviceLoopHost& host) : host(host) {}
   // Runs one synchronisation on the port CurrentComPort (opened when needed).
   TSyncOutcome Run(const std::vector<TSyncRow>& rows, const TSyncOptions& options);
+  // The "Collect data" step alone, for one door on the open port CurrentComPort: its stored
+  // records go into the archive, its status texts to `row`. The number of records stored.
+  // Database errors propagate.
+  int CollectRecords(int row, const TSyncRow& door);
 
  private:
   IDeviceLoopHost& host;

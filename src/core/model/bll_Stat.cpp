@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <vector>
 
 #include "base/Translation.h"
 #include "base/u_Function.h"
@@ -82,42 +83,70 @@ bool TIODataOperater::IsRefusedCard(const QString& uid, const QString& descripti
   return !uid.trimmed().isEmpty() &&
          (description == _("Lawless Card") || description == _("Invalid Card"));
 }
+namespace {
+
+// One line of the description table: the record field a line tests besides the event type.
+enum class TTested { Nothing, CardType, WarnType, EventSrc };
+struct TDescriptionLine {
+  int eventType;
+  TTested tested;
+  int value;
+  const char* condition;  // the same test as the report statement writes it
+  QString text;
+};
+
+// The description table, first matching line first; "Invalid Card" when none matches.
+std::vector<TDescriptionLine> DescriptionLines(const QString& text68, const QString& text69) {
+  return {
+      {6, TTested::Nothing, 0, "EventType=6", _("Manage Card")},
+      {1, TTested::CardType, 0, "EventType=1 and CardType=0 ", _("Valid Card")},
+      {1, TTested::CardType, 3, "EventType=1 and CardType=3", _("Valid Card")},
+      {1, TTested::CardType, 6, "EventType=1 and CardType=6", _("Lawless Card")},
+      {1, TTested::CardType, 44, "EventType=1 and CardType=44", _("Cancel Password")},
+      {1, TTested::CardType, 7, "EventType=1 and CardType=7", _("Anti-Menace Alarm")},
+      {1, TTested::CardType, 43, "EventType=1 and CardType=43", _("Anti-Menace Alarm")},
+      {2, TTested::WarnType, 0, "EventType=2 and WarnType=0", _("Fire Alarm")},
+      {2, TTested::WarnType, 2, "EventType=2 and WarnType=2", _("Force Ingress")},
+      {2, TTested::WarnType, 5, "EventType=2 and WarnType=5", _("Overtime Alarm")},
+      {2, TTested::WarnType, 8, "EventType=2 and WarnType=8", _("Anti-Unclench Alarm")},
+      {2, TTested::WarnType, 10, "EventType=2 and WarnType=10", _("Anti-Menace Alarm")},
+      {3, TTested::Nothing, 0, "EventType=3", _("Close Door")},
+      {4, TTested::EventSrc, 1, "EventType=4 and EventSrc=1", _("Button Open Door")},
+      {4, TTested::EventSrc, 2, "EventType=4 and EventSrc=2", _("Urgency Close Door")},
+      {4, TTested::EventSrc, 3, "EventType=4 and EventSrc=3", _("Urgency Open Door")},
+      {4, TTested::EventSrc, 13, "EventType=4 and EventSrc=13", _("Open Door Sensor")},
+      {4, TTested::EventSrc, 14, "EventType=4 and EventSrc=14", _("Close Door Sensor")},
+      {4, TTested::CardType, 15, "EventType=4 and CardType=15", _("Public Password")},
+      {5, TTested::WarnType, 68, "EventType=5 and WarnType=68", text68},
+      {5, TTested::WarnType, 69, "EventType=5 and WarnType=69", text69},
+  };
+}
+
+}  // namespace
 
 QString TIODataOperater::DescriptionExpression(const QString& text68, const QString& text69) {
-  struct TLine {
-    const char* condition;
-    QString text;
-  };
-  const TLine lines[] = {
-      {"EventType=1 and CardType=0 ", _("Valid Card")},
-      {"EventType=1 and CardType=3", _("Valid Card")},
-      {"EventType=1 and CardType=6", _("Lawless Card")},
-      {"EventType=1 and CardType=44", _("Cancel Password")},
-      {"EventType=1 and CardType=7", _("Anti-Menace Alarm")},
-      {"EventType=1 and CardType=43", _("Anti-Menace Alarm")},
-      {"EventType=2 and WarnType=0", _("Fire Alarm")},
-      {"EventType=2 and WarnType=2", _("Force Ingress")},
-      {"EventType=2 and WarnType=5", _("Overtime Alarm")},
-      {"EventType=2 and WarnType=8", _("Anti-Unclench Alarm")},
-      {"EventType=2 and WarnType=10", _("Anti-Menace Alarm")},
-      {"EventType=3", _("Close Door")},
-      {"EventType=4 and EventSrc=1", _("Button Open Door")},
-      {"EventType=4 and EventSrc=2", _("Urgency Close Door")},
-      {"EventType=4 and EventSrc=3", _("Urgency Open Door")},
-      {"EventType=4 and EventSrc=13", _("Open Door Sensor")},
-      {"EventType=4 and EventSrc=14", _("Close Door Sensor")},
-      {"EventType=4 and CardType=15", _("Public Password")},
-      {"EventType=5 and WarnType=68", text68},
-      {"EventType=5 and WarnType=69", text69},
-  };
-  QString expression = QStringLiteral(" (Case when EventType=6 then ") + Literal(_("Manage Card")) +
-                       QLatin1Char(' ');
-  for (const TLine& line : lines) {
-    expression += QStringLiteral(" when ") + QLatin1String(line.condition) +
-                  QStringLiteral(" then ") + Literal(line.text) + QLatin1Char(' ');
+  const std::vector<TDescriptionLine> lines = DescriptionLines(text68, text69);
+  QString expression = QStringLiteral(" (Case when ") + QLatin1String(lines.front().condition) +
+                       QStringLiteral(" then ") + Literal(lines.front().text) + QLatin1Char(' ');
+  for (size_t k = 1; k < lines.size(); ++k) {
+    expression += QStringLiteral(" when ") + QLatin1String(lines[k].condition) +
+                  QStringLiteral(" then ") + Literal(lines[k].text) + QLatin1Char(' ');
   }
   return expression + QStringLiteral(" else ") + Literal(_("Invalid Card")) +
          QStringLiteral(" end) as CardTypeDesc ");
+}
+
+QString TIODataOperater::Describe(int eventType, int cardType, int warnType, int eventSrc,
+                                  const QString& text68, const QString& text69) {
+  for (const TDescriptionLine& line : DescriptionLines(text68, text69)) {
+    if (line.eventType != eventType) continue;
+    const int field = line.tested == TTested::CardType   ? cardType
+                      : line.tested == TTested::WarnType ? warnType
+                      : line.tested == TTested::EventSrc ? eventSrc
+                                                         : line.value;
+    if (field == line.value) return line.text;
+  }
+  return _("Invalid Card");
 }
 
 QString TIODataOperater::SelectPart(const QString& table, const QString& description,

@@ -43,6 +43,9 @@ class TIODataOperater {
   // The record description (translated texts; texts68/69: current texts of input functions
   // 68 and 69).
   static QString DescriptionExpression(const QString& text68, const QString& text69);
+  // The same description for one record's fields, as the report words it.
+  static QString Describe(int eventType, int cardType, int warnType, int eventSrc,
+                          const QString& text68, const QString& text69);
   // The current texts of input functions 68 and 69; throws EDatabaseError when the current
   // language has none.
   static void AlarmInputTexts(QString& text68, QString& text69);

@@ -40,12 +40,7 @@ TfrmCommSearch::TfrmCommSearch(QWidget* parent) : TfrmDeviceBase(parent) {
   cmbDoor->setMinimumWidth(200);
   top->addWidget(cmbDoor);
   top->addStretch(1);
-  lblSerialPort = new QLabel(pnlInfo);
-  lblSerialPort->setObjectName(QStringLiteral("lblSerialPort"));
-  QFont bold = lblSerialPort->font();
-  bold.setBold(true);
-  lblSerialPort->setFont(bold);
-  gw::KeepUntranslated(lblSerialPort);
+  lblSerialPort = SerialPortLabel(pnlInfo);
   top->addWidget(lblSerialPort);
   layout->addLayout(top);
 

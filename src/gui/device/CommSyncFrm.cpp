@@ -35,12 +35,7 @@ TfrmCommSync::TfrmCommSync(QWidget* parent) : TfrmDeviceBase(parent) {
 
   auto* layout = new QVBoxLayout(pnlInfo);
   auto* options = new QGridLayout;
-  lblSerialPort = new QLabel(pnlInfo);
-  lblSerialPort->setObjectName(QStringLiteral("lblSerialPort"));
-  QFont bold = lblSerialPort->font();
-  bold.setBold(true);
-  lblSerialPort->setFont(bold);
-  gw::KeepUntranslated(lblSerialPort);
+  lblSerialPort = SerialPortLabel(pnlInfo);
   options->addWidget(lblSerialPort, 0, 0, 1, 2);
   auto addBox = [&](const char* boxName, const char* labelName, const QString& caption, int row,
                     QCheckBox*& box, QLabel*& label) {

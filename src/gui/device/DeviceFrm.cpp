@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QProgressBar>
 
+#include "app/FormTranslation.h"
 #include "base/Translation.h"
 #include "base/u_Function.h"
 #include "data/bll_SerialPort.h"
@@ -29,6 +30,16 @@ void TfrmDeviceBase::SetPosition(int position) {
 
 void TfrmDeviceBase::Repaint() {
   if (progressBar) progressBar->repaint();
+}
+
+QLabel* SerialPortLabel(QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QStringLiteral("lblSerialPort"));
+  QFont bold = label->font();
+  bold.setBold(true);
+  label->setFont(bold);
+  gw::KeepUntranslated(label);
+  return label;
 }
 
 void ShowSerialPortSetting(QLabel* label) {

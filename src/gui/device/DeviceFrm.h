@@ -12,6 +12,8 @@ class QProgressBar;
 // no port is set), or the line address when the line is a device server on the network;
 // "Get current serial port error." when it cannot be read.
 void ShowSerialPortSetting(QLabel* label);
+// The bold label "lblSerialPort" that shows the port, kept out of the form translation.
+QLabel* SerialPortLabel(QWidget* parent);
 
 class TfrmDeviceBase : public TfrmBaseEdit, public IDeviceLoopHost, public IProgress {
   Q_OBJECT

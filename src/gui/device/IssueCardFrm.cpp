@@ -297,6 +297,15 @@ void TfrmIssueCard::LoadWaitingCards() {
   if (select) lvWaitingCard->setCurrentItem(select);
 }
 
+void TfrmIssueCard::SelectWaitingCard(const QString& card) {
+  for (int i = 0; i < lvWaitingCard->topLevelItemCount(); ++i) {
+    if (lvWaitingCard->topLevelItem(i)->text(kCardNo) == card) {
+      lvWaitingCard->setCurrentItem(lvWaitingCard->topLevelItem(i));
+      return;
+    }
+  }
+}
+
 void TfrmIssueCard::LoadDoors() {
   doors = TDoorOp().GetDoors();
   cmbDoors->clear();

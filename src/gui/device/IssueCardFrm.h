@@ -51,6 +51,9 @@ class TfrmIssueCard : public TfrmDeviceBase, public ICardReadSink {
   // Reads the waiting list anew in the current order. Assignments of rows still listed stay;
   // the users of rows gone go back into the tree.
   void LoadWaitingCards();
+  // Makes the waiting list's first row of `card` the current one (the monitor opens the dialog
+  // for a card just seen at a door).
+  void SelectWaitingCard(const QString& card);
 
   // ICardReadSink: a card read at the door is on the waiting list now.
   void CardListed(const QString& card, const QDateTime& time) override;

@@ -15,6 +15,8 @@
 #include "base/Translation.h"
 #include "device/CommSearchFrm.h"
 #include "device/CommSyncFrm.h"
+#include "device/LineHolder.h"
+#include "device/MonitorFrm.h"
 #include "screens/BackupRun.h"
 #include "screens/IoDataFrm.h"
 #include "screens/PageFrame.h"
@@ -73,6 +75,9 @@ TframTool::TframTool(QWidget* parent) : QFrame(parent) {
   column->insertWidget(column->indexOf(btn_importUsers) + 1, btn_exportUsers);
   connect(btn_importUsers, &QToolButton::clicked, this, &TframTool::btn_importUsersClick);
   connect(btn_exportUsers, &QToolButton::clicked, this, &TframTool::btn_exportUsersClick);
+  btn_monitor = CommandButton(N_("Monitor"), "btn_monitor", "tool_monitor.png", this);
+  column->insertWidget(column->indexOf(btn_CommQuery) + 1, btn_monitor);
+  connect(btn_monitor, &QToolButton::clicked, this, &TframTool::btn_monitorClick);
   column->addStretch(1);
   row->addLayout(column, 1);
 
@@ -90,6 +95,8 @@ TframTool::TframTool(QWidget* parent) : QFrame(parent) {
   connect(btn_about, &QToolButton::clicked, this, &TframTool::btn_aboutClick);
   connect(btn_backup, &QToolButton::clicked, this, &TframTool::btn_backupClick);
   // Tab order as the column shows the buttons.
+  setTabOrder(btn_CommQuery, btn_monitor);
+  setTabOrder(btn_monitor, btn_report);
   setTabOrder(btn_report, btn_revocations);
   setTabOrder(btn_revocations, btn_importUsers);
   setTabOrder(btn_importUsers, btn_exportUsers);
@@ -104,13 +111,27 @@ void TframTool::Retranslate() {
 // The synchronisation, the parameter read-back and the record report come with the device
 // link and the record queries.
 void TframTool::btn_CommSyncClick() {
+  if (!ClaimLine()) return;  // the monitor keeps the line
   TfrmCommSync dialog(window());
   dialog.exec();
 }
 
 void TframTool::btn_CommQueryClick() {
+  if (!ClaimLine()) return;
   TfrmCommSearch dialog(window());
   dialog.exec();
+}
+
+void TframTool::btn_monitorClick() {
+  if (!monitor) {
+    monitor = new TfrmMonitor(window());
+    monitor->setAttribute(Qt::WA_DeleteOnClose);
+    monitor->show();
+    monitor->StartPolling();
+  }
+  monitor->show();
+  monitor->raise();
+  monitor->activateWindow();
 }
 
 void TframTool::btn_reportClick() {

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <QFrame>
+#include <QPointer>
 
 class QToolButton;
 class THelpView;
+class TfrmMonitor;
 
 class TframTool : public QFrame {
   Q_OBJECT
@@ -22,6 +24,7 @@ class TframTool : public QFrame {
   QToolButton* btn_revocations;
   QToolButton* btn_importUsers;
   QToolButton* btn_exportUsers;
+  QToolButton* btn_monitor;
   THelpView* wbTool;
 
   // Translates the page's captions again (after a language change).
@@ -43,4 +46,9 @@ class TframTool : public QFrame {
   void btn_revocationsClick();
   void btn_importUsersClick();
   void btn_exportUsersClick();
+  // Opens the monitor beside the main window, or brings the open one forward.
+  void btn_monitorClick();
+
+ private:
+  QPointer<TfrmMonitor> monitor;
 };

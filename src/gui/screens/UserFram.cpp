@@ -24,6 +24,7 @@
 #include "base/u_Function.h"
 #include "data/db_Exec.h"
 #include "device/IssueCardFrm.h"
+#include "device/LineHolder.h"
 #include "device/UserInfoFrm.h"
 #include "model/AccessExplainer.h"
 #include "model/bll_RegUser.h"
@@ -663,6 +664,7 @@ void TframUser::DropUserOn(QTreeWidgetItem* target) {
 
 // Card issuing opens here (then ReloadTree when it ends with OK).
 void TframUser::tlbbIssueCardClick() {
+  if (!ClaimLine()) return;  // the monitor keeps the line
   TfrmIssueCard dialog(this);
   dialog.exec();
   if (dialog.OkCompleted()) ReloadTree();
