@@ -162,11 +162,13 @@ void TSyncRun::SyncDoor(int row, const TSyncRow& door) {
     if (changes.AnyFull()) Status(_("Full rewrite: %1").arg(changes.FullReason()));
   }
   if (options.Users) {
-    if (UserPhase(door, changes))
+    // A phase that did not get through (stopped, unanswered) is not checked: the next run is.
+    if (UserPhase(door, changes)) {
       Status(_("Regist user success"));
-    else
+      if (!changes.UsersFull()) CheckChanges(door, changes);
+    } else {
       Failure(_("Regist user failure"));
-    if (!changes.UsersFull()) CheckChanges(door, changes);
+    }
   }
   if (options.Verify) VerifyDeletions(door);
   if (options.Params) ParameterPhases(door, changes);

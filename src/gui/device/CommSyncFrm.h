@@ -28,6 +28,8 @@ class TfrmCommSync : public TfrmDeviceBase {
   QLabel* Label5;
   QCheckBox* chkVerify;  // read back the confirmed deletions after each door's user phase
   QLabel* lblVerify;
+  QCheckBox* chkFullRewrite;  // every entry and record written again, not only what changed
+  QLabel* lblFullRewrite;
   QTreeWidget* lvDoor;
   QProgressBar* pbSync;
   QPushButton* sbAll;
