@@ -58,6 +58,7 @@ TfrmCommSync::TfrmCommSync(QWidget* parent) : TfrmDeviceBase(parent) {
   lblVerify->setBuddy(chkVerify);  // the box's accessible name
   addBox("chkFullRewrite", "lblFullRewrite", N_("Full rewrite"), 5, chkFullRewrite, lblFullRewrite);
   lblFullRewrite->setBuddy(chkFullRewrite);
+  chkFullRewrite->setAccessibleName(N_("Full rewrite"));
   options->setColumnStretch(1, 1);
   layout->addLayout(options);
 
