@@ -10,7 +10,10 @@
 
 #include "base/Translation.h"
 #include "base/u_Function.h"
+#include "comm/u_MjComm.h"
+#include "data/bll_SerialPort.h"
 #include "data/db_Connect.h"
+#include "kv60sim/Kv60Sim.h"
 
 TBenchInstall::TBenchInstall() {
   if (!folder.isValid()) {
@@ -64,4 +67,16 @@ double TTimings::Percentile(double p) const {
   const size_t at = std::min(sorted.size() - 1,
                              static_cast<size_t>(std::lround(p / 100.0 * (sorted.size() - 1))));
   return sorted[at];
+}
+
+bool TBenchInstall::StartLine(kv60sim::Line& line) {
+  const QString ports = Path(QStringLiteral("ports"));
+  qputenv("GATEWARDEN_PORTS", QFile::encodeName(ports));
+  if (!line.Start(ports, 1)) {
+    std::fprintf(stderr, "cannot start the line: %s\n", qPrintable(line.ErrorString()));
+    return false;
+  }
+  TComOperater().SetComPort(QStringLiteral("1"));
+  CurrentComPort = 1;
+  return true;
 }

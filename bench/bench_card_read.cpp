@@ -33,12 +33,6 @@ int CardCount() {
   return n > 0 ? n : 20;
 }
 
-class QuietSink : public IMessageSink {
- public:
-  void ShowHint(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-  bool AskYesNo(const QString&) override { return false; }
-};
-
 // Reloads the waiting list as the dialog does and notes when each presented card shows up.
 class ListHost : public IDeviceLoopHost, public ICardReadSink {
  public:
@@ -66,22 +60,15 @@ class ListHost : public IDeviceLoopHost, public ICardReadSink {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   TBenchInstall install;
-  QuietSink sink;
+  TQuietSink sink;
   SetMessageSink(&sink);
   const int cards = CardCount();
 
   ExecSQL(QStringLiteral("insert into Door(Did, DeviceId, DName, DGrpId) values(1, 1, 'Door', 0)"));
-  const QString ports = install.Path(QStringLiteral("ports"));
-  qputenv("GATEWARDEN_PORTS", QFile::encodeName(ports));
   kv60sim::Line line;
   kv60sim::Controller& controller = line.AddController(1, QStringLiteral("000000001"));
-  if (!line.Start(ports, 1)) {
-    std::fprintf(stderr, "cannot start the line: %s\n", qPrintable(line.ErrorString()));
-    return 1;
-  }
+  if (!install.StartLine(line)) return 1;
   line.SetPacing(true);
-  TComOperater().SetComPort(QStringLiteral("1"));
-  CurrentComPort = 1;
 
   std::printf("bench_card_read: %d cards, 9600 baud, one controller\n", cards);
   std::map<QString, Clock::time_point> presented;

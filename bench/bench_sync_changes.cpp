@@ -31,27 +31,6 @@ int UserCount() {
   return n > 0 ? n : 2000;
 }
 
-class QuietHost : public IDeviceLoopHost, public IProgress {
- public:
-  void DoorStatus(int, const QString& text) override {
-    if (text.contains(QLatin1String("entries written"))) summary = text;
-  }
-  IProgress& Progress() override { return *this; }
-  void ProcessMessages() override {}
-  bool StopRequested() override { return false; }
-  bool Ask(const QString&) override { return false; }
-  void SetRange(int, int) override {}
-  void SetPosition(int) override {}
-  void Repaint() override {}
-  QString summary;
-};
-
-class QuietSink : public IMessageSink {
- public:
-  void ShowHint(const QString&) override {}
-  bool AskYesNo(const QString&) override { return false; }
-};
-
 struct TRun {
   double seconds = 0;
   size_t exchanges = 0;
@@ -59,12 +38,14 @@ struct TRun {
 };
 
 TRun SyncOnce(kv60sim::Line& line) {
-  QuietHost host;
+  TQuietHost host;
   line.ClearRequests();
   QElapsedTimer timer;
   timer.start();
   TCommSyncEngine(host).Run({TSyncRow{1, 1, QStringLiteral("Door 1"), true}}, TSyncOptions{});
-  return {timer.nsecsElapsed() / 1e9, line.Requests().size(), host.summary};
+  const QStringList summary = host.statuses.filter(QStringLiteral("entries written"));
+  return {timer.nsecsElapsed() / 1e9, line.Requests().size(),
+          summary.isEmpty() ? QString() : summary.last()};
 }
 
 void Print(const char* what, const TRun& run, const TRun& full) {
@@ -122,35 +103,32 @@ bool EntriesEqualGrants(const kv60sim::Controller& controller) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   TBenchInstall install;
-  QuietSink sink;
+  TQuietSink sink;
   SetMessageSink(&sink);
   const int users = UserCount();
 
-  ExecSQL(QStringLiteral("insert into Door(Did, DeviceId, DName, DGrpId) values(1, 1, 'Door 1', "
-                         "0)"));
+  ExecSQL(
+      QStringLiteral("insert into Door(Did, DeviceId, DName, DGrpId) values(1, 1, 'Door 1', "
+                     "0)"));
   ExecSQL(QStringLiteral(
       "insert into TimeZone values(1, 'Day', '08:00:00', '12:00:00', 1, '12:00:00', '13:30:00', "
       "2, '13:30:00', '18:00:00', 1, '18:00:00', '22:00:00', 3, '22:00:00', '23:59:59', 3)"));
   ExecSQL(QStringLiteral("insert into WeekScheme values(1, 'Week', 1, 1, 1, 1, 1, 0, 0)"));
-  ExecSQL(QStringLiteral("insert into ControlGroup(CGrpId, CGroupName, WkSchemeId, "
-                         "HolidayPlanId, HldPlanEnabled) values(1, 'Staff', 1, 1, '0'), (2, "
-                         "'Night', 1, 2, '0')"));
-  ExecSQL(QStringLiteral("insert into Inportinfo(Did, Portnum, Fncid, Isenable, Ishigh, Bgntime, "
-                         "Endtime) values(1, 1, 1, '1', '0', '08:30:00', '17:00:00')"));
-  ExecSQL(QStringLiteral("insert into Outportinfo(did, Portnum, Fncid, delaytime) values(1, 1, "
-                         "1, 5)"));
+  ExecSQL(
+      QStringLiteral("insert into ControlGroup(CGrpId, CGroupName, WkSchemeId, "
+                     "HolidayPlanId, HldPlanEnabled) values(1, 'Staff', 1, 1, '0'), (2, "
+                     "'Night', 1, 2, '0')"));
+  ExecSQL(
+      QStringLiteral("insert into Inportinfo(Did, Portnum, Fncid, Isenable, Ishigh, Bgntime, "
+                     "Endtime) values(1, 1, 1, '1', '0', '08:30:00', '17:00:00')"));
+  ExecSQL(
+      QStringLiteral("insert into Outportinfo(did, Portnum, Fncid, delaytime) values(1, 1, "
+                     "1, 5)"));
   AddUsers(1, users);
 
-  const QString ports = install.Path(QStringLiteral("ports"));
-  qputenv("GATEWARDEN_PORTS", QFile::encodeName(ports));
   kv60sim::Line line;
   kv60sim::Controller& controller = line.AddController(1, QStringLiteral("000000001"));
-  if (!line.Start(ports, 1)) {
-    std::fprintf(stderr, "cannot start the line: %s\n", qPrintable(line.ErrorString()));
-    return 1;
-  }
-  TComOperater().SetComPort(QStringLiteral("1"));
-  CurrentComPort = 1;
+  if (!install.StartLine(line)) return 1;
   line.SetPacing(true);
 
   std::printf("bench_sync_changes: one door, %d granted users, kv60sim paced at 9600 baud\n",

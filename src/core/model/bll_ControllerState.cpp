@@ -1,6 +1,6 @@
 #include "model/bll_ControllerState.h"
 
-#include "data/db_Connect.h"
+#include "data/db_FirstUse.h"
 #include "model/bll_RegUser.h"
 
 namespace {
@@ -49,21 +49,9 @@ void UpsertEntry(int doorKey, const TControllerEntry& entry, bool sure) {
 }  // namespace
 
 void TControllerStateOp::EnsureTables() {
-  static int checkedOpen = -1;  // the open of the database the tables are known to exist in
-  gConn();
-  const int open = TdbConnect::Instance().OpenCount();
-  if (checkedOpen == open) return;
-  TQuery query;
-  OpenQuery(
-      QStringLiteral("select 1 from sqlite_master where type='table' and name='ControllerDoor'"),
-      query);
-  const bool lasting = !InTrans();  // made inside a transaction, a rollback may take them again
-  if (query.IsEmpty()) {
-    TTransactionGuard transaction;
-    ExecSQL(QLatin1String(kCreateTables));
-    transaction.Commit();
-  }
-  if (lasting) checkedOpen = open;
+  static int checkedOpen = -1;
+  EnsureTable(checkedOpen, QStringLiteral("ControllerDoor"),
+              [] { ExecSQL(QLatin1String(kCreateTables)); });
 }
 
 void TControllerStateOp::BeginOwnRun() {

@@ -2,7 +2,7 @@
 
 #include "base/Translation.h"
 #include "base/u_Function.h"
-#include "data/db_Connect.h"
+#include "data/db_FirstUse.h"
 
 namespace {
 
@@ -87,24 +87,11 @@ TRevocationState TRevocation::State() const {
 }
 
 void TRevocationOp::EnsureLedger() {
-  static int checkedOpen = -1;  // the open of the database the ledger is known to exist in
-  gConn();
-  const int open = TdbConnect::Instance().OpenCount();
-  if (checkedOpen == open) return;
-  TQuery query;
-  OpenQuery(
-      QStringLiteral("select 1 from sqlite_master where type='table' and name='RevocationLedger'"),
-      query);
-  // Seen or made inside a transaction, the table may go again with a rollback: then it is
-  // looked for again next time.
-  const bool lasting = !InTrans();
-  if (query.IsEmpty()) {
-    TTransactionGuard transaction;
+  static int checkedOpen = -1;
+  EnsureTable(checkedOpen, QStringLiteral("RevocationLedger"), [] {
     ExecSQL(QLatin1String(kCreateLedger));
     RecordQueuedElsewhere(QString());
-    transaction.Commit();
-  }
-  if (lasting) checkedOpen = open;
+  });
 }
 
 void TRevocationOp::RecordQueuedElsewhere(const QString& deviceCondition) {

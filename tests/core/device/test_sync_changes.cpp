@@ -63,6 +63,13 @@ class SyncChanges : public SyncFixture {
     ASSERT_EQ(Held(*one), Held(*two));
   }
 
+  // A fresh installation for the next case of a table.
+  void Reinstall() {
+    TearDown();
+    SetUp();
+    Install();
+  }
+
   // Door 1 with changes only, door 2 rewritten in full.
   void SyncBoth() {
     host = RecordingHost();
@@ -178,9 +185,7 @@ TEST_F(SyncChanges, EachKindOfChangeEndsAsAFullRewriteWould) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    Install();
+    Reinstall();
     c.change();
     SyncBoth();
     EXPECT_EQ(Held(*one), Held(*two));
@@ -225,9 +230,7 @@ TEST_F(SyncChanges, AReplacedControllerOrAnUnknownStateIsRewrittenInFull) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    Install();
+    Reinstall();
     c.change();
     SyncBoth();
     EXPECT_TRUE(host.statuses[0].contains(c.reason)) << host.statuses[0].join("\n").toStdString();
