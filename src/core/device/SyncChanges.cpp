@@ -80,6 +80,7 @@ std::vector<TControllerEntry> TDoorChanges::PlanUsers(const std::vector<TRegUser
     wanted.push_back(EntryFor(user));
     byCard[wanted.back().Card] = &user;
   }
+  TTransactionGuard transaction;  // one commit for the whole plan
   if (usersFull) state.MarkAllEntriesUnsure(door.DoorKey);
   const std::map<QString, TControllerEntry> held = state.Entries(door.DoorKey);
 
@@ -99,6 +100,7 @@ std::vector<TControllerEntry> TDoorChanges::PlanUsers(const std::vector<TRegUser
   // A write whose reply never comes may still have been stored: until confirmed it is unsure.
   state.MarkEntriesUnsure(door.DoorKey, writes);
   if (usersFull) state.SetUsersKnown(door.DoorKey, true);
+  transaction.Commit();
   return writes;
 }
 
