@@ -41,34 +41,6 @@ QTime TimeOfDay(const QString& text) {
   return t;
 }
 
-// The parts of a parameter record as its set command sends them, for comparing it with what the
-// controller holds.
-QString Part(int value) {
-  return QString::number(value);
-}
-QString Part(bool value) {
-  return value ? QStringLiteral("1") : QStringLiteral("0");
-}
-QString Part(const QTime& time) {
-  return time.toString(QStringLiteral("HH:mm"));
-}
-template <size_t N>
-QString Part(const std::array<int, N>& values) {
-  QStringList parts;
-  for (const int value : values) parts << Part(value);
-  return parts.join(QLatin1Char(','));
-}
-template <size_t N>
-QString Part(const std::array<QTime, N>& times) {
-  QStringList parts;
-  for (const QTime& time : times) parts << Part(time);
-  return parts.join(QLatin1Char(','));
-}
-template <class... T>
-QString Content(const T&... parts) {
-  return QStringList{Part(parts)...}.join(QLatin1Char('|'));
-}
-
 // One command of a parameter phase: the record's id (ports: the port number), how the error
 // log names the record, everything the command sends (to compare with what the controller
 // holds), and how to send it.

@@ -1,8 +1,8 @@
 // The synchronisation engine: for each ticked door, probe the controller, collect its stored
 // records into the archive, set its clock, bring its user entries and (optionally) its time
 // rules and port settings up to date with the database: by sending what changed since the
-// controller last confirmed them, or by rewriting them in full. The window, the command-line tool and the tests drive it through
-// IDeviceLoopHost; it runs on the caller's thread.
+// controller last confirmed them, or by rewriting them in full. The window, the command-line tool
+// and the tests drive it through IDeviceLoopHost; it runs on the caller's thread.
 #pragma once
 
 #include <QString>

@@ -156,6 +156,23 @@ QString TDoorChanges::CheckSample() {
       return _("the sample found entry %1 different").arg(expected->Card);
     }
   }
+  return CheckRuleSample();
+}
+
+// A controller emptied behind the program's back may hold no entry to sample: one control group
+// the controller confirmed is read back too.
+QString TDoorChanges::CheckRuleSample() {
+  for (const auto& [id, rule] : state.Rules(door.DoorKey, TRuleKind::ControlGroup)) {
+    if (!rule.Sure) continue;
+    int weekPlan = 0, plan = 0;
+    bool enabled = false;
+    const int result = MjGetControlGroup(port, door.DeviceId, id, weekPlan, enabled, plan);
+    if (result == 3) return _("control group %1 could not be read back").arg(id);
+    if (result != 0) return _("the sample found control group %1 missing").arg(id);
+    if (Content(weekPlan, enabled, plan) != rule.Content)
+      return _("the sample found control group %1 different").arg(id);
+    break;
+  }
   return QString();
 }
 

@@ -6,6 +6,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <QTime>
+#include <array>
 #include <map>
 #include <set>
 #include <vector>
@@ -16,6 +19,37 @@
 #include "model/m_RegUser.h"
 
 class TRegUserOperater;
+
+// The content of a parameter record: its parts as its set command sends them, joined, for
+// comparing it with what the controller holds.
+namespace rulecontent {
+inline QString Part(int value) {
+  return QString::number(value);
+}
+inline QString Part(bool value) {
+  return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+inline QString Part(const QTime& time) {
+  return time.toString(QStringLiteral("HH:mm"));
+}
+template <size_t N>
+QString Part(const std::array<int, N>& values) {
+  QStringList parts;
+  for (const int value : values) parts << Part(value);
+  return parts.join(QLatin1Char(','));
+}
+template <size_t N>
+QString Part(const std::array<QTime, N>& times) {
+  QStringList parts;
+  for (const QTime& time : times) parts << Part(time);
+  return parts.join(QLatin1Char(','));
+}
+template <class... T>
+QString Content(const T&... parts) {
+  return QStringList{Part(parts)...}.join(QLatin1Char('|'));
+}
+}  // namespace rulecontent
+using rulecontent::Content;
 
 // The user entry an authorisation puts on the controller.
 TControllerEntry EntryFor(const TRegUser& user);
@@ -58,8 +92,8 @@ class TDoorChanges {
   void EntryWritten(const TControllerEntry& entry);
   // Stores the confirmed writes not yet stored.
   void Flush();
-  // Reads back a few held entries at random and every one written in this run. Empty when all
-  // match, else why not (translated).
+  // Reads back a few held entries at random, every one written in this run and one held control
+  // group. Empty when all match, else why not (translated).
   QString CheckSample();
 
   // ---- parameter records ----
@@ -77,6 +111,8 @@ class TDoorChanges {
   QString Summary() const;
 
  private:
+  QString CheckRuleSample();
+
   const int port;
   const TSyncRow door;
   bool runsUsers = true;

@@ -199,15 +199,29 @@ TEST_F(SyncChanges, EachKindOfChangeEndsAsAFullRewriteWould) {
 }
 
 TEST_F(SyncChanges, AControllerResetBehindTheProgramsBackIsFoundAndRewrittenInFull) {
-  Install();
-  RestartLine("000000001");  // empty, same serial number
-  SyncBoth();
-  EXPECT_TRUE(host.statuses[0].filter("Full rewrite: the sample found entry").size() == 1)
-      << host.statuses[0].join("\n").toStdString();
-  EXPECT_EQ(Held(*one), Held(*two));
-  EXPECT_EQ(Entries(*one), Granted());
-  SyncBoth();
-  EXPECT_TRUE(Summary(0).startsWith("Changes only: 0 entries written"));
+  struct Case {
+    const char* name;
+    bool withEntries;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"entries to sample", true, "Full rewrite: the sample found entry "},
+                        Case{"no entry, only rules", false,
+                             "Full rewrite: the sample found control group 1 missing"}}) {
+    SCOPED_TRACE(c.name);
+    Reinstall();
+    if (!c.withEntries) {
+      ExecSQL("delete from RegUser");
+      SyncBoth();
+    }
+    RestartLine("000000001");  // empty, same serial number
+    SyncBoth();
+    EXPECT_EQ(host.statuses[0].filter(c.reason).size(), 1)
+        << host.statuses[0].join("\n").toStdString();
+    EXPECT_EQ(Held(*one), Held(*two));
+    EXPECT_EQ(Entries(*one), Granted());
+    SyncBoth();
+    EXPECT_TRUE(Summary(0).startsWith("Changes only: 0 entries written"));
+  }
 }
 
 TEST_F(SyncChanges, AReplacedControllerOrAnUnknownStateIsRewrittenInFull) {
