@@ -264,3 +264,22 @@ std::vector<TRevocation> TRevocationOp::SentUnverified(int deviceId) {
   return Read(QStringLiteral("DeviceId=") + Num(deviceId) +
               QStringLiteral(" and Closed=0 and SentAt is not null and VerifiedAt is null"));
 }
+
+QString TRevocationOp::UnissuedCard() {
+  EnsureLedger();
+  // 99999998 downwards: halves that differ (no UID written twice), at the top of the range
+  // where issued cards are rare.
+  for (int n = 98; n >= 0; --n) {
+    const QString card = QStringLiteral("999999%1").arg(n, 2, 10, QLatin1Char('0'));
+    const QString c = Quoted(card);
+    OpenQuery(QStringLiteral("select 1 from UserInfo where UCard=") + c +
+                  QStringLiteral(" union all select 1 from WaitingDelete where UCard=") + c +
+                  QStringLiteral(" union all select 1 from RevocationLedger where UCard=") + c +
+                  QStringLiteral(" union all select 1 from WaitingCard where CardNo=") + c +
+                  QStringLiteral(" union all select 1 from Cards where card=") + c +
+                  QStringLiteral(" limit 1"),
+              FQuery);
+    if (FQuery.IsEmpty()) return card;
+  }
+  return QStringLiteral("99999899");  // a database that knows all of them
+}

@@ -97,6 +97,10 @@ class TRevocationOp {
   std::vector<TRevocation> PendingForDevice(int deviceId);
   // What a verify checks: the entries of one controller confirmed but not yet verified.
   std::vector<TRevocation> SentUnverified(int deviceId);
+  // A card number that no user, queued or recorded revocation, or card list of the database
+  // knows, and that is no UID written twice: no controller entry of ours can be under it, so a
+  // controller's answer for it is its answer for an entry it does not hold.
+  QString UnissuedCard();
 
  private:
   std::vector<TRevocation> Read(const QString& where);

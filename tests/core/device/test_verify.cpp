@@ -2,6 +2,8 @@
 // verified by reading the controller back; a controller that lies is caught.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "comm/u_MjComm.h"
 #include "core/device/SyncFixture.h"
 #include "device/CommVerify.h"
@@ -139,7 +141,8 @@ TEST_F(Verify, GrantedEntriesMissingOrDifferentAreReported) {
   TRevocationOp().MarkSent("0009", "00000099", 1);
 
   const TVerifyOutcome outcome = RunVerify(true);
-  EXPECT_EQ(outcome.Total.Confirmed, 1);
+  EXPECT_EQ(outcome.Total.Confirmed, 0);  // 0009's entry is not proven gone: the card is held
+  EXPECT_EQ(outcome.Total.Unchecked, 1);
   EXPECT_EQ(outcome.Total.StillPresent, 0);
   EXPECT_EQ(outcome.Total.GrantedWrong, 2);
   ASSERT_EQ(outcome.Findings.size(), 2u);
@@ -149,8 +152,9 @@ TEST_F(Verify, GrantedEntriesMissingOrDifferentAreReported) {
   EXPECT_EQ(outcome.Findings[1].Kind, TVerifyFindingKind::Missing);
   EXPECT_EQ(outcome.Findings[1].UID, "0003");
   EXPECT_EQ(host.statuses[0].last(),
-            "1 removals confirmed, 0 still present (queued again), 2 granted entries missing or "
-            "different");
+            "0 removals confirmed, 0 still present (queued again), 2 granted entries missing or "
+            "different; 1 not answered");
+  EXPECT_EQ(Ledger()[0].State(), TRevocationState::Sent);
 }
 
 // A revoked entry that was granted again is rightly there: closed, not queued again.
@@ -210,4 +214,49 @@ TEST_F(Verify, TheSynchronisationVerifiesEachDoorAfterItsUsers) {
       "different"));
   EXPECT_EQ(Ledger()[0].State(), TRevocationState::Verified);
   EXPECT_EQ(controller->Users().count("00000011"), 0u);
+}
+
+// Absence is proven by comparison with a card that cannot have been issued: whatever status
+// the controller gives for an entry it does not hold (01 reads as "port not open" by number),
+// an entry is gone only when answered alike; a busy answer, for the entry or for the card
+// compared with, proves nothing.
+TEST_F(Verify, AbsenceIsProvenOnlyByTheAnswerForAnUnissuedCard) {
+  const int busy = 0x0E;
+  struct Case {
+    const char* name;
+    int notHeld;
+    std::function<void()> before;  // faults from the start of the run
+    int busyAtPump;                // the pump before which a busy answer is planned; 0: none
+    bool verified;
+  };
+  const std::vector<Case> cases = {
+      {"not held answered 01", 0x01, [] {}, 0, true},
+      {"not held answered 10", 0x10, [] {}, 0, true},
+      {"busy for the entry", 0x10, [] {}, 1, false},
+      {"busy for the compared card and the entry", 0x10,
+       [&] { sim->line.AddFault(kv60sim::Fault::Status(busy).On("011").Times(2)); }, 0, false},
+      {"busy for the compared card", 0x01,
+       [&] { sim->line.AddFault(kv60sim::Fault::Status(busy).On("011").Times(1)); }, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRevocationOp::EnsureLedger();
+    ExecSQL("delete from WaitingDelete");
+    ExecSQL("delete from RevocationLedger");
+    sim->line.ClearFaults();
+    controller->SetNotHeldStatus(c.notHeld);
+    TRegUserOperater().AddWaitingDelete("0001", "00000011", 1);
+    TRevocationOp().MarkSent("0001", "00000011", 1);
+    c.before();
+    host = RecordingHost();
+    host.onPump = [&](int pump) {
+      if (pump == c.busyAtPump) sim->line.AddFault(kv60sim::Fault::Status(busy).On("011").Times(1));
+    };
+    const TVerifyOutcome outcome = RunVerify();
+    EXPECT_EQ(outcome.Clean(), c.verified);
+    EXPECT_EQ(outcome.Total.Confirmed, c.verified ? 1 : 0);
+    EXPECT_EQ(outcome.Total.Unchecked, c.verified ? 0 : 1);
+    EXPECT_EQ(Ledger()[0].State(),
+              c.verified ? TRevocationState::Verified : TRevocationState::Sent);
+  }
 }
