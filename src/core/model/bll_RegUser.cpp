@@ -152,6 +152,12 @@ void TRegUserOperater::PurgeWaitingDeletes() {
       QStringLiteral("Delete from WaitingDelete where DeviceId not in(select DeviceId from Door)"));
 }
 
+int TRegUserOperater::WaitingDeleteCount(int deviceId) {
+  OpenQuery(QStringLiteral("SELECT count(*) from WaitingDelete where DeviceId=") + Num(deviceId),
+            FQuery);
+  return FQuery.Field(0).AsInteger();
+}
+
 bool TRegUserOperater::SendWaitingDeletes(int comNo, int deviceId, IProgress& progress) {
   // Takes in what is queued before any of it goes, also what a program without the ledger
   // queued since it was made.

@@ -38,6 +38,9 @@ class TRegUserOperater {
                         TRevocationReason reason = TRevocationReason::AuthorisationRemoved);
   // Drops the queued entries of controllers no door has any more.
   void PurgeWaitingDeletes();
+  // The deletions queued for one controller and not yet confirmed by it. While there are any,
+  // its door must keep its device number, or they would never reach the controller.
+  int WaitingDeleteCount(int deviceId);
   // Sends the queued deletions of one controller, UID then entry card. A confirmed row is
   // removed together with its duplicates; the others stay queued. Gives up at the row after
   // the fourth unanswered command. True when no deletion of the controller is left queued.
