@@ -269,12 +269,15 @@ bool TSyncRun::UserPhase(const TSyncRow& door) {
     const QString today = FormatDate(Today());
     int unanswered = 0;
     bool refused = false;  // any command not carried out, unanswered ones included
+    bool stopped = false;
+    QStringList written;  // entries the controller confirmed storing
     for (size_t k = 0; k < users.size(); ++k) {
       host.Progress().Repaint();
       host.ProcessMessages();
-      if (unanswered > kUnansweredLimit) return false;
-      if (host.StopRequested() && host.Ask(_("Registing user. Do you stop Registing?"))) {
-        return false;
+      if (unanswered > kUnansweredLimit ||
+          (host.StopRequested() && host.Ask(_("Registing user. Do you stop Registing?")))) {
+        stopped = true;
+        break;
       }
       host.Progress().SetPosition(static_cast<int>(k));
       const TRegUser& user = users[k];
@@ -287,6 +290,7 @@ bool TSyncRun::UserPhase(const TSyncRow& door) {
                                  : MjAddUser(port, door.DeviceId, QStringLiteral("01"), groupField,
                                              password, cardNo, userId);
       if (result == 3) ++unanswered;
+      if (result == 0 && !expired) written << userId + QLatin1Char('|') + cardNo;
       if (result != 0) {
         // An entry the controller refused is not stored there: no success for the phase.
         refused = true;
@@ -295,7 +299,8 @@ bool TSyncRun::UserPhase(const TSyncRow& door) {
             QStringLiteral("card ") + cardNo + QStringLiteral(" UID ") + userId, result);
       }
     }
-    return deletionsSent && !refused;
+    TRevocationOp().CloseRegranted(door.DeviceId, written);
+    return !stopped && deletionsSent && !refused;
   } catch (const std::exception& e) {
     HintBox(_("Exception: ") + QString::fromUtf8(e.what()));
     return false;

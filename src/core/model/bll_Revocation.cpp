@@ -119,8 +119,10 @@ void TRevocationOp::RecordQueuedElsewhere(const QString& deviceCondition) {
                          "1=1 ") +
           deviceCondition +
           QStringLiteral(") w where not exists (select 1 from RevocationLedger l where "
-                         "l.UID=w.UID and l.UCard=w.UCard and l.DeviceId=w.DeviceId") +
-          QLatin1String(kOpen) + QStringLiteral(")"));
+                         "l.UID=w.UID and l.UCard=w.UCard and l.DeviceId=w.DeviceId and "
+                         "l.Closed=0 and (l.VerifiedAt is null or l.Reason=") +
+          // An expiry queued again after its verification is that verified revocation.
+          Num(static_cast<int>(TRevocationReason::UserExpired)) + QStringLiteral("))"));
 }
 
 void TRevocationOp::RecordUnledgered(int deviceId) {
@@ -198,6 +200,21 @@ void TRevocationOp::CloseGrantedAgain(int id) {
   ExecSQL(QStringLiteral("update RevocationLedger set Closed=") +
           Num(static_cast<int>(TRevocationClosure::GrantedAgain)) + QStringLiteral(", ClosedAt=") +
           NowText() + QStringLiteral(" where LedgerId=") + Num(id));
+}
+
+void TRevocationOp::CloseRegranted(int deviceId, const QStringList& entries) {
+  if (entries.isEmpty()) return;
+  EnsureLedger();
+  QStringList keys;
+  for (const QString& entry : entries) keys << Quoted(entry);
+  // The expiry queues a card-less user's entry with an empty card: its entry card is the UID
+  // written twice.
+  ExecSQL(QStringLiteral("update RevocationLedger set Closed=") +
+          Num(static_cast<int>(TRevocationClosure::GrantedAgain)) + QStringLiteral(", ClosedAt=") +
+          NowText() + QStringLiteral(" where DeviceId=") + Num(deviceId) +
+          QStringLiteral(" and Closed=0 and VerifiedAt is not null and UID||'|'||(case when "
+                         "UCard='' then UID||UID else UCard end) in (") +
+          keys.join(QLatin1Char(',')) + QStringLiteral(")"));
 }
 
 void TRevocationOp::CloseDoorsGone() {

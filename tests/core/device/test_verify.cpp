@@ -260,3 +260,40 @@ TEST_F(Verify, AbsenceIsProvenOnlyByTheAnswerForAnUnissuedCard) {
               c.verified ? TRevocationState::Verified : TRevocationState::Sent);
   }
 }
+
+// An expiry stays one revocation while the synchronisation queues it again and again; once the
+// user was valid and written to the controller again, the next expiry is a new revocation,
+// however its day compares with the first (validity shortened to before it, clock set back).
+TEST_F(Verify, ASecondExpiryOfTheSameEntryIsANewRevocation) {
+  const int user = GrantedUser("0001", "00000011", "2024-06-10");
+  auto validUntil = [&](const QString& day) {
+    ExecSQL("update UserInfo set UInvalidate='" + day + "' where UKey=" + QString::number(user));
+  };
+  SyncUsers();
+  EXPECT_TRUE(RunVerify().Clean());
+  SyncUsers();  // queued again: the same revocation
+  ASSERT_EQ(Ledger().size(), 1u);
+  EXPECT_EQ(Ledger()[0].State(), TRevocationState::Verified);
+
+  validUntil("2099-12-31");
+  SyncUsers();
+  ASSERT_EQ(controller->Users().count("00000011"), 1u);
+  validUntil("2024-06-12");  // before the first expiry was queued
+  SyncUsers();
+  EXPECT_EQ(controller->Users().count("00000011"), 0u);
+  ASSERT_EQ(Ledger().size(), 2u);
+  EXPECT_EQ(Ledger()[0].State(), TRevocationState::Sent);
+  EXPECT_EQ(Ledger()[0].Reason, TRevocationReason::UserExpired);
+  EXPECT_EQ(Ledger()[1].Closure, TRevocationClosure::GrantedAgain);
+  EXPECT_TRUE(RunVerify().Clean());
+
+  FreezeClock(QDateTime(QDate(2024, 6, 11), QTime(9, 0)));  // the clock set back
+  SyncUsers();
+  ASSERT_EQ(controller->Users().count("00000011"), 1u);
+  FreezeClock(QDateTime(QDate(2024, 6, 20), QTime(9, 0)));
+  SyncUsers();
+  EXPECT_EQ(controller->Users().count("00000011"), 0u);
+  ASSERT_EQ(Ledger().size(), 3u);
+  EXPECT_EQ(Ledger()[0].State(), TRevocationState::Sent);
+  EXPECT_EQ(Scalar("select count(*) from RevocationLedger where Closed=0"), "1");
+}
