@@ -201,31 +201,31 @@ bool TRegUserOperater::SendWaitingDeletes(int comNo, int deviceId, IProgress& pr
 }
 
 // Queues one entry per row the statement selects: the card as stored, or (cardless) the UID
-// written twice. Any database error is rolled back and swallowed: the caller carries on, and
-// the entries are queued again next time.
+// written twice. Database errors go to the caller, with nothing of it queued.
 void TRegUserOperater::QueueSelectedEntries(const QString& statement, bool cardless,
                                             TRevocationReason reason) {
-  try {
-    OpenQuery(statement, FQuery);
-    TTransactionGuard transaction;
-    const bool expired = reason == TRevocationReason::UserExpired;
-    for (FQuery.First(); !FQuery.Eof(); FQuery.Next()) {
-      auto field = [this](const char* name) { return FQuery.FieldByName(QLatin1String(name)); };
-      const QString uid = field("UID").AsString();
-      const QString card = cardless ? uid + uid : field("UCard").AsString();
-      Queue(uid, card, field("DeviceId").AsInteger(), reason, field("UName").AsString(),
-            field("DName").AsString(), expired ? field("UInvalidate").AsString() : QString());
-    }
-    transaction.Commit();
-  } catch (const std::exception&) {
+  OpenQuery(statement, FQuery);
+  TTransactionGuard transaction;
+  const bool expired = reason == TRevocationReason::UserExpired;
+  for (FQuery.First(); !FQuery.Eof(); FQuery.Next()) {
+    auto field = [this](const char* name) { return FQuery.FieldByName(QLatin1String(name)); };
+    const QString uid = field("UID").AsString();
+    const QString card = cardless ? uid + uid : field("UCard").AsString();
+    Queue(uid, card, field("DeviceId").AsInteger(), reason, field("UName").AsString(),
+          field("DName").AsString(), expired ? field("UInvalidate").AsString() : QString());
   }
+  transaction.Commit();
 }
 
 void TRegUserOperater::QueueExpiredDeletes(int doorId) {
-  QueueSelectedEntries(QLatin1String(kQueuedEntries) + QStringLiteral("reguser.Did=") +
-                           Num(doorId) + QStringLiteral(" and UserInfo.UInvalidate<'") +
-                           FormatDate(Today()) + QStringLiteral("' "),
-                       false, TRevocationReason::UserExpired);
+  // The synchronisation carries on: the entries are queued again next time.
+  try {
+    QueueSelectedEntries(QLatin1String(kQueuedEntries) + QStringLiteral("reguser.Did=") +
+                             Num(doorId) + QStringLiteral(" and UserInfo.UInvalidate<'") +
+                             FormatDate(Today()) + QStringLiteral("' "),
+                         false, TRevocationReason::UserExpired);
+  } catch (const std::exception&) {
+  }
 }
 
 void TRegUserOperater::QueueCardlessDeletes(int userKey) {

@@ -48,8 +48,9 @@ class TRegUserOperater {
   // Queues the entries of the door's users whose validity ended before today. Database errors
   // are rolled back and swallowed.
   void QueueExpiredDeletes(int doorId);
-  // Queues the card-less entries (UID written twice) of a user who has just got a card, one
-  // per authorisation. Database errors are rolled back and swallowed.
+  // Queues the card-less entries (UID written twice) of a user who is getting a card, one per
+  // authorisation; run before the card is stored, in the same transaction. Database errors go
+  // to the caller (a card stored without them would leave those entries on the controllers).
   void QueueCardlessDeletes(int userKey);
   // Queues the entries of a user whose card is being taken away (deleted or reclaimed): one
   // per authorisation whose UID and card are both set. Database errors go to the caller.

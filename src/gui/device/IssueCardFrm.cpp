@@ -484,9 +484,14 @@ void TfrmIssueCard::btnOKClick() {
         continue;
       }
       const TUserInfo user = UserOf(row);
-      users.SetUserCard(user.UKey, card.CardNo);
-      cards.DeleteWaitingCard(card.Id);
-      regs.QueueCardlessDeletes(user.UKey);
+      {
+        // The card and the removal of the user's card-less entries: both or neither.
+        TTransactionGuard transaction;
+        regs.QueueCardlessDeletes(user.UKey);
+        users.SetUserCard(user.UKey, card.CardNo);
+        cards.DeleteWaitingCard(card.Id);
+        transaction.Commit();
+      }
       okCompleted = true;
       delete row;  // stored: a second OK must not store it again
     }

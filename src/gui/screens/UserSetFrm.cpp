@@ -491,14 +491,19 @@ void TfrmUserSet::StoreNewUser(const TUserInfo& user) {
 void TfrmUserSet::StoreModifiedUser(const TUserInfo& user) {
   {
     TTransactionGuard transaction;
+    TRegUserOperater regs;
     // Entries written under the old certificate ID would stay on the controllers.
     if (user.UID != OpenedUser.UID)
-      TRegUserOperater().QueueUserEntries(user.UKey, TRevocationReason::UidChanged);
+      regs.QueueUserEntries(user.UKey, TRevocationReason::UidChanged);
     else if (!CardAtOpen.isEmpty() && user.UCard != CardAtOpen &&
              TUserOperater().UserHasCard(user.UKey))
       // The card was cleared or typed over in the box instead of deleted with its button: the
       // entries of the stored card would stay on the controllers.
-      TRegUserOperater().QueueCardDeletes(user.UKey);
+      regs.QueueCardDeletes(user.UKey);
+    else if (CardAtOpen.isEmpty() && !user.UCard.isEmpty())
+      // A user without a card gets one: the entries under the UID written twice go, read
+      // before the user row changes.
+      regs.QueueCardlessDeletes(user.UKey);
     TUserOperater().UpdateUser(user);
     if (!user.UCard.isEmpty()) TCardOperater().DeleteWaitingCardNo(user.UCard);
     transaction.Commit();
@@ -518,8 +523,6 @@ void TfrmUserSet::StoreModifiedUser(const TUserInfo& user) {
       if (AddUserNode(page->tvUser, user.UGrpId, user)) UpdateGroupCount(page->tvUser);
     }
   }
-  if (CardAtOpen.isEmpty() && !user.UCard.trimmed().isEmpty())
-    TRegUserOperater().QueueCardlessDeletes(user.UKey);
   accept();
 }
 

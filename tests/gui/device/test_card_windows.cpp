@@ -164,6 +164,25 @@ TEST_F(IssueCardWindow, OkStoresTheAssignmentsAndMarksCardsTakenMeanwhile) {
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
+// A card is stored only together with the removal of its user's card-less entries.
+TEST_F(IssueCardWindow, OkStoresNoCardWhoseCardlessEntriesCannotBeQueued) {
+  Authorise(bob, 1, 1);
+  Exec(
+      "create trigger full_queue before insert on WaitingDelete begin select "
+      "raise(abort, 'disk full'); end");
+  TfrmIssueCard dialog;
+  dialog.show();
+  QTreeWidget* list = dialog.lvWaitingCard;
+  dialog.tvUser->setCurrentItem(UserNode(dialog.tvUser, "Bob Doe (0002)"));
+  list->setCurrentItem(list->topLevelItem(0));
+  dialog.btnAddClick();
+  dialog.btnOKClick();
+  EXPECT_EQ(messages.hints, QStringList({"Issue card error."}));
+  EXPECT_EQ(CardOf(bob), "");
+  EXPECT_EQ(Scalar("select count(*) from WaitingCard"), "3");
+  EXPECT_TRUE(dialog.isVisible());
+}
+
 TEST_F(IssueCardWindow, DeletingAWaitingCardAsksFirstAndReturnsItsUser) {
   TfrmIssueCard dialog;
   dialog.show();

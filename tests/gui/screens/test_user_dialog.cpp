@@ -215,6 +215,30 @@ TEST_F(UserDialog, ModifyGivingACardlessUserACardQueuesItsCardlessEntries) {
   EXPECT_EQ(Queue(), QStringList({"0012|00120012|3"}));
 }
 
+// The card and the removal of the card-less entries are stored together: when the removal
+// cannot be queued, the action's error is shown and the card is not stored either.
+TEST_F(UserDialog, ModifyStoresNoCardWhenItsCardlessEntriesCannotBeQueued) {
+  const int key = Scalar("select UKey from UserInfo where UID='0012'").toInt();
+  AddReg(key, 1);
+  ExecSQL(
+      "create trigger full_queue before insert on WaitingDelete begin select "
+      "raise(abort, 'disk full'); end");
+  Select(page, "(0012)");
+  TfrmUserSet dialog(&page);
+  dialog.OpenForModify(NodeUser(page.tvUser->currentItem()));
+  dialog.show();
+  dialog.edtEditUCard->setText("4711");
+  dialog.btnOKClick();
+  EXPECT_EQ(messages.all, QStringList({"The operation error."}));
+  EXPECT_EQ(Scalar("select UCard from UserInfo where UKey=" + QString::number(key)), "");
+  EXPECT_TRUE(dialog.isVisible());
+
+  ExecSQL("drop trigger full_queue");
+  dialog.btnOKClick();
+  EXPECT_EQ(Scalar("select UCard from UserInfo where UKey=" + QString::number(key)), "00004711");
+  EXPECT_EQ(Queue(), QStringList({"0012|00120012|3"}));
+}
+
 TEST_F(UserDialog, ModifyChangingTheUidQueuesTheOldEntries) {
   const int key = Scalar("select UKey from UserInfo where UID='0012'").toInt();
   AddReg(key, 1);
