@@ -282,7 +282,7 @@ bool TSyncRun::UserPhase(const TSyncRow& door) {
       host.Progress().SetPosition(static_cast<int>(k));
       const TRegUser& user = users[k];
       const QString groupField = Hex2(user.CGrpId) + QStringLiteral("FFFFFF");
-      const QString userId = user.UID.isEmpty() ? QStringLiteral("FFFF") : user.UID;
+      const QString userId = EntryUserId(user.UID);
       const QString cardNo = EntryCard(user.UCard, userId);
       const QString password = user.UPSW.isEmpty() ? QStringLiteral("FFFFFF") : user.UPSW;
       const bool expired = today > user.UInvalidate;

@@ -48,11 +48,6 @@ QString Hex2(int value) {
   return QStringLiteral("%1").arg(value & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
 }
 
-// The user id and entry card the synchronisation writes for an authorisation.
-QString WrittenUserId(const TRegUser& reg) {
-  return reg.UID.isEmpty() ? QStringLiteral("FFFF") : reg.UID;
-}
-
 }  // namespace
 
 QString VerifyFindingText(TVerifyFindingKind kind) {
@@ -88,8 +83,8 @@ TVerifyDoorResult TCommVerifyEngine::VerifyDoor(int row, const TSyncRow& door, b
   const std::vector<TRegUser> grants = regs.GetValidDoorRegs(door.DoorKey);
   QSet<QString> grantedEntries;  // UID and entry card of what the door grants now
   for (const TRegUser& g : grants)
-    grantedEntries.insert(WrittenUserId(g) + QLatin1Char('|') +
-                          EntryCard(g.UCard, WrittenUserId(g)));
+    grantedEntries.insert(EntryUserId(g.UID) + QLatin1Char('|') +
+                          EntryCard(g.UCard, EntryUserId(g.UID)));
   host.DoorStatus(row, _("Verifying..."));
   const int total = static_cast<int>(removals.size() + (granted ? grants.size() : 0));
   IProgress& progress = host.Progress();
@@ -182,7 +177,7 @@ TVerifyDoorResult TCommVerifyEngine::VerifyDoor(int row, const TSyncRow& door, b
   for (size_t k = 0; k < grants.size(); ++k) {
     if (!next()) return finish(static_cast<int>(grants.size() - k));
     const TRegUser& g = grants[k];
-    const QString userId = WrittenUserId(g);
+    const QString userId = EntryUserId(g.UID);
     const QString card = EntryCard(g.UCard, userId);
     const TEntryRead read = ReadEntry(door.DeviceId, card, absent);
     if (!count(read)) continue;

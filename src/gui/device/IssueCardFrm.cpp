@@ -28,6 +28,7 @@
 #include "comm/u_MjComm.h"
 #include "data/bll_SerialPort.h"
 #include "device/ListColumns.h"
+#include "device/UserInfoFrm.h"
 #include "model/bll_Card.h"
 #include "model/bll_RegUser.h"
 #include "model/bll_User.h"
@@ -492,6 +493,7 @@ void TfrmIssueCard::btnOKClick() {
         cards.DeleteWaitingCard(card.Id);
         transaction.Commit();
       }
+      TfrmUserInfo::UserChanged(user.UKey);
       okCompleted = true;
       delete row;  // stored: a second OK must not store it again
     }

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -22,6 +23,7 @@
 #include "base/u_Function.h"
 #include "data/bll_config.h"
 #include "data/db_Exec.h"
+#include "device/UserInfoFrm.h"
 #include "model/bll_Card.h"
 #include "model/bll_RegUser.h"
 #include "model/bll_User.h"
@@ -358,7 +360,10 @@ bool TfrmUserSet::BasicChecks() {
     field->setFocus();
     return false;
   };
-  if (edtUID->text().size() != 4) return fail(_("Certificate id Must four bit number."), edtUID);
+  // Four digits: blanks alone would store an empty UID, written to the controllers as FFFF.
+  static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
+  if (!fourDigits.match(edtUID->text().trimmed()).hasMatch())
+    return fail(_("Certificate id Must four bit number."), edtUID);
   edtUFName->setText(edtUFName->text().trimmed());
   if (edtUFName->text().isEmpty()) return fail(_("Please input user name."), edtUFName);
   const QString password = edtUPsw->text();
@@ -508,6 +513,7 @@ void TfrmUserSet::StoreModifiedUser(const TUserInfo& user) {
     if (!user.UCard.isEmpty()) TCardOperater().DeleteWaitingCardNo(user.UCard);
     transaction.Commit();
   }
+  TfrmUserInfo::UserChanged(user.UKey);
   if (page) {
     QTreeWidgetItem* node = page->SelectedUserNode();
     if (node && NodeUser(node).UGrpId == user.UGrpId) {
@@ -572,6 +578,7 @@ void TfrmUserSet::btnEditClearClick() {
       HintBox(_("The delete operation error."));
       return;
     }
+    TfrmUserInfo::UserChanged(UserKey);
     if (page) {
       if (QTreeWidgetItem* node = page->SelectedUserNode()) {
         TUserInfo shown = NodeUser(node);

@@ -297,3 +297,33 @@ TEST_F(Verify, ASecondExpiryOfTheSameEntryIsANewRevocation) {
   EXPECT_EQ(Ledger()[0].State(), TRevocationState::Sent);
   EXPECT_EQ(Scalar("select count(*) from RevocationLedger where Closed=0"), "1");
 }
+
+// A user stored without a UID is written as FFFF (card-less: FFFFFFFF); each way of removing
+// its access queues that entry, which the synchronisation deletes and the verify proves gone.
+TEST_F(Verify, EntriesOfAUserWithoutUidAreRevokedAsWritten) {
+  TRegUserOperater regs;
+  const int noCard = AddUser("", "");
+  const int withCard = AddUser("", "00000022");
+  const int expired = AddUser("", "00000033", "2024-06-01");
+  for (int user : {noCard, withCard, expired}) Authorise(user, 1);
+  SyncUsers();
+  ASSERT_EQ(controller->Users().count("FFFFFFFF"), 1u);
+  ASSERT_EQ(controller->Users().count("00000022"), 1u);
+  controller->SetUser(Entry("00000033", "FFFF"));  // written before it expired
+
+  messages.Answer(true);
+  ASSERT_TRUE(regs.RemoveAuthorization(regs.GetUserRegsDetailed(noCard)));
+  regs.QueueCardDeletes(withCard, TRevocationReason::CardReclaimed);
+  ExecSQL("update UserInfo set UCard='' where UKey=" + QString::number(withCard));
+  ExecSQL("delete from RegUser where UKey=" + QString::number(withCard));
+  SyncUsers();
+  EXPECT_TRUE(controller->Users().empty());
+  std::map<QString, TRevocationState> states;
+  for (const TRevocation& r : Ledger()) states[r.UID + " " + r.UCard] = r.State();
+  EXPECT_EQ(states,
+            (std::map<QString, TRevocationState>{{"FFFF FFFFFFFF", TRevocationState::Sent},
+                                                 {"FFFF 00000022", TRevocationState::Sent},
+                                                 {"FFFF 00000033", TRevocationState::Sent}}));
+  EXPECT_TRUE(RunVerify().Clean());
+  for (const TRevocation& r : Ledger()) EXPECT_EQ(r.State(), TRevocationState::Verified);
+}

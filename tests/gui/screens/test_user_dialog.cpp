@@ -69,6 +69,31 @@ TEST_F(UserDialog, ChecksRunInOrderAndSendTheOperatorToTheFirstPage) {
   EXPECT_EQ(Count("UserInfo"), 1);  // Next stores nothing
 }
 
+// The certificate ID is four digits after trimming: blanks (which a paste could bring before
+// the box refused pasted text) would store a user without UID.
+TEST_F(UserDialog, TheCertificateIdMustBeFourDigits) {
+  for (const char* uid : {"    ", " 12 ", "12 4", "+123"}) {
+    messages.Clear();
+    TfrmUserSet dialog(&page);
+    dialog.OpenForAdd(0);
+    dialog.show();
+    dialog.edtUID->setText(uid);
+    dialog.edtUFName->setText("Ann");
+    dialog.btnOKClick();
+    EXPECT_EQ(messages.all, QStringList({"Certificate id Must four bit number."}))
+        << uid;
+  }
+  EXPECT_EQ(Count("UserInfo"), 1);
+  messages.Clear();
+  TfrmUserSet dialog(&page);
+  dialog.OpenForAdd(0);
+  dialog.show();
+  dialog.edtUID->setText("0042");
+  dialog.edtUFName->setText("Ann");
+  dialog.btnOKClick();
+  EXPECT_EQ(Scalar("select count(*) from UserInfo where UID='0042'"), "1");
+}
+
 TEST_F(UserDialog, AddingStoresTheUserItsPaddedCardAndItsFirstAuthorisations) {
   AddWaitingCard("00004711");
   Select(page, "(0012)");
