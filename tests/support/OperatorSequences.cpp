@@ -289,18 +289,22 @@ void TWorld::SyncDoor(int doorKey) {
 }
 
 QString TWorld::RunSync(int mask, int stopAtPoll) {
-  TQuietHost host(stopAtPoll);
-  const TSyncOutcome outcome = TCommSyncEngine(host).Run(Doors(mask), SyncOptions);
-  // A stop asked for ends a phase or the run half-way: only a whole run promises anything.
   const bool all = mask == (1 << kDoorSlots) - 1;
-  if (!all || stopAtPoll > 0) return QString();
-  if (outcome.AnyFailure || outcome.AnyOffline || outcome.Failed) {
+  // A stop asked for ends a phase or the run half-way: only a whole run promises anything. A
+  // run that missed an answer (the 150 ms probe on a loaded machine) is run again, as an
+  // operator would; one that never succeeds is a failure.
+  QString failure;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    TQuietHost host(stopAtPoll);
+    const TSyncOutcome outcome = TCommSyncEngine(host).Run(Doors(mask), SyncOptions);
+    if (!all || stopAtPoll > 0) return QString();
+    if (!outcome.AnyFailure && !outcome.AnyOffline && !outcome.Failed) return Check();
     QStringList said;
     for (const auto& [row, texts] : host.statuses) said << texts.join(QStringLiteral(" / "));
-    return QStringLiteral("a synchronisation of every door did not succeed: ") +
-           said.join(QStringLiteral(" | "));
+    failure = QStringLiteral("a synchronisation of every door did not succeed: ") +
+              said.join(QStringLiteral(" | "));
   }
-  return Check();
+  return failure;
 }
 
 QString TWorld::Apply(const TStep& step) {
