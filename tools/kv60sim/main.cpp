@@ -131,7 +131,12 @@ int main(int argc, char** argv) {
   const QCommandLineOption control(QStringLiteral("control"),
                                    QStringLiteral("A FIFO to read commands from, besides stdin."),
                                    QStringLiteral("fifo"));
-  parser.addOptions({ports, com, controller, demo, pace, control});
+  const QCommandLineOption notHeld(
+      QStringLiteral("not-held"),
+      QStringLiteral("Status byte (2 hex digits) \"011\" answers for a card without an entry "
+                     "(default 10)."),
+      QStringLiteral("hh"));
+  parser.addOptions({ports, com, controller, demo, pace, control, notHeld});
   parser.process(app);
 
   bool ok = false;
@@ -153,6 +158,14 @@ int main(int argc, char** argv) {
   kv60sim::Line line;
   if (!AddControllers(line, parser.values(controller), parser.isSet(demo))) return 2;
   line.SetPacing(parser.isSet(pace));
+  if (parser.isSet(notHeld)) {
+    const int status = parser.value(notHeld).toInt(&ok, 16);
+    if (!ok || parser.value(notHeld).size() != 2) {
+      std::fprintf(stderr, "kv60sim: --not-held must be two hex digits\n");
+      return 2;
+    }
+    for (kv60sim::Controller* c : line.Controllers()) c->SetNotHeldStatus(status);
+  }
   if (!line.Start(parser.value(ports), comNo)) {
     std::fprintf(stderr, "kv60sim: %s\n", line.ErrorString().toLocal8Bit().constData());
     return 1;

@@ -290,13 +290,15 @@ bool TSyncRun::UserPhase(const TSyncRow& door, TDoorChanges& changes) {
     host.Progress().SetPosition(0);
     int unanswered = 0;
     bool refused = false;  // any command not carried out, unanswered ones included
+    bool stopped = false;
+    QStringList written;  // entries the controller confirmed storing ("UID|entry card")
     for (size_t k = 0; k < entries.size(); ++k) {
       host.Progress().Repaint();
       host.ProcessMessages();
       if (unanswered > kUnansweredLimit ||
           (host.StopRequested() && host.Ask(_("Registing user. Do you stop Registing?")))) {
-        changes.Flush();
-        return false;
+        stopped = true;
+        break;
       }
       host.Progress().SetPosition(static_cast<int>(k));
       const TControllerEntry& entry = entries[k];
@@ -305,6 +307,7 @@ bool TSyncRun::UserPhase(const TSyncRow& door, TDoorChanges& changes) {
       if (result == 3) ++unanswered;
       if (result == 0) {
         changes.EntryWritten(entry);
+        written << entry.UID + QLatin1Char('|') + entry.Card;
       } else {
         // An entry the controller refused is not stored there: no success for the phase.
         refused = true;
@@ -314,7 +317,8 @@ bool TSyncRun::UserPhase(const TSyncRow& door, TDoorChanges& changes) {
       }
     }
     changes.Flush();
-    return deletionsSent && !refused;
+    TRevocationOp().CloseRegranted(door.DeviceId, written);
+    return !stopped && deletionsSent && !refused;
   } catch (const std::exception& e) {
     HintBox(_("Exception: ") + QString::fromUtf8(e.what()));
     return false;

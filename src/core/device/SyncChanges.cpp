@@ -20,7 +20,7 @@ QString Hex2(int value) {
 
 TControllerEntry EntryFor(const TRegUser& user) {
   TControllerEntry entry;
-  entry.UID = user.UID.isEmpty() ? QStringLiteral("FFFF") : user.UID;
+  entry.UID = EntryUserId(user.UID);
   entry.Card = EntryCard(user.UCard, entry.UID);
   entry.GroupField = Hex2(user.CGrpId) + QStringLiteral("FFFFFF");
   entry.Password = user.UPSW.isEmpty() ? QStringLiteral("FFFFFF") : user.UPSW;

@@ -74,7 +74,8 @@ QString InputText(const QString& caption, const QString& prompt, const QString& 
 void NumericKeyFilter(const QLineEdit* edit, QChar& key);
 
 // Puts NumericKeyFilter on an edit box's typed characters. Keys that type nothing (arrows,
-// Delete, Enter, Tab) and shortcuts with Ctrl pass untouched.
+// Delete, Enter, Tab) and shortcuts with Ctrl pass untouched. Pasted text is taken only when it
+// is what typing could give (digits after an optional leading "+").
 void InstallNumericKeyFilter(QLineEdit* edit);
 
 // ---- tree check boxes ---------------------------------------------------------------------

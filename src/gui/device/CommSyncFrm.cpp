@@ -129,6 +129,14 @@ void TfrmCommSync::FormShow() {
   }
 }
 
+void TfrmCommSync::TickOnly(int doorKey) {
+  for (int i = 0; i < lvDoor->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = lvDoor->topLevelItem(i);
+    item->setCheckState(kDevice,
+                        item->text(kDoorKey).toInt() == doorKey ? Qt::Checked : Qt::Unchecked);
+  }
+}
+
 void TfrmCommSync::closeEvent(QCloseEvent* event) {
   if (running) {  // the run ends first; closing asks it to stop
     stopPressed = true;

@@ -42,6 +42,8 @@ class TfrmCommSync : public TfrmDeviceBase {
 
  public slots:
   void FormShow();
+  // Ticks the row of this door alone (the door page's offer to send a door's removals).
+  void TickOnly(int doorKey);
   void sbAllClick();
   void sbClearAllClick();
   void sbCheckOnClick();

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -22,6 +23,7 @@
 #include "device/DeviceFrm.h"
 #include "device/ListColumns.h"
 #include "model/bll_RegUser.h"
+#include "model/bll_User.h"
 #include "screens/RegistFrm.h"
 
 namespace {
@@ -170,6 +172,10 @@ void TfrmUserInfo::CloseCurrent() {
   if (currentCard) currentCard->close();
 }
 
+void TfrmUserInfo::UserChanged(int userKey) {
+  if (currentCard && currentCard->userKey.toInt() == userKey) currentCard->Refresh(false);
+}
+
 TfrmUserInfo* TfrmUserInfo::OpenFor(const TUserInfo& user, QWidget* focusBack) {
   TWaitCursor wait;
   try {
@@ -241,6 +247,30 @@ void TfrmUserInfo::FormShow() {
   }
 }
 
+bool TfrmUserInfo::Refresh(bool tell) {
+  TUserInfo user;
+  try {
+    if (!TUserOperater().LoadUser(userKey.toInt(), user)) {
+      if (tell) HintBox(_("This user no longer exists."));
+      close();
+      return false;
+    }
+  } catch (const std::exception&) {
+    HintBox(_("Load user information error."));
+    return false;
+  }
+  QSet<int> ticked;
+  for (const TCheckRow& row : Rows())
+    if (row.Ticked) ticked.insert(row.Reg.RecordId);
+  ShowUser(user);
+  FormShow();
+  for (int i = 0; i < lvAuthority->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* row = lvAuthority->topLevelItem(i);
+    if (ticked.contains(RegOf(row).RecordId)) row->setCheckState(kDoor, Qt::Checked);
+  }
+  return true;
+}
+
 void TfrmUserInfo::chkAllAuthClick() {
   const Qt::CheckState state = chkAllAuth->isChecked() ? Qt::Checked : Qt::Unchecked;
   for (int i = 0; i < lvAuthority->topLevelItemCount(); ++i)
@@ -279,11 +309,13 @@ void TfrmUserInfo::RowChecked(int row, const TCheckAnswer& answer) {
 }
 
 void TfrmUserInfo::sbCheckClick() {
+  if (!Refresh(true)) return;
   TWaitCursor wait;
   TAuthorityCheckEngine(*this, *this).Run(Rows(), validUntil);
 }
 
 void TfrmUserInfo::btnAddClick() {
+  if (!Refresh(true)) return;
   TUserInfo user;
   user.UKey = userKey.toInt();
   user.UName = lblTxtUName->text();
@@ -293,6 +325,7 @@ void TfrmUserInfo::btnAddClick() {
 }
 
 void TfrmUserInfo::btnDeleteClick() {
+  if (!Refresh(true)) return;
   std::vector<TRegUser> ticked;
   for (const TCheckRow& row : Rows())
     if (row.Ticked) ticked.push_back(row.Reg);

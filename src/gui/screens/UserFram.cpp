@@ -469,6 +469,7 @@ void TframUser::pmmDelUserClick() {
     HintBox(_("The delete operation error."));
     return;
   }
+  TfrmUserInfo::UserChanged(user.UKey);  // its card closes
   QTreeWidgetItem* group = node->parent();
   delete node;
   LastUserNode = nullptr;
@@ -483,7 +484,7 @@ void TframUser::pmmAuthorizeClick() {
     return;
   }
   TfrmRegist dialog(NodeUser(node), this);
-  dialog.exec();
+  if (dialog.exec() == QDialog::Accepted) TfrmUserInfo::UserChanged(NodeUser(node).UKey);
 }
 
 void TframUser::TakeCardAway(bool reclaim) {
@@ -513,6 +514,7 @@ void TframUser::TakeCardAway(bool reclaim) {
   }
   user.UCard.clear();
   node->setData(0, NodeDataRole, QVariant::fromValue(user));
+  TfrmUserInfo::UserChanged(user.UKey);
 }
 
 void TframUser::pmmDelCardClick() {

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -22,6 +23,7 @@
 #include "base/u_Function.h"
 #include "data/bll_config.h"
 #include "data/db_Exec.h"
+#include "device/UserInfoFrm.h"
 #include "model/bll_Card.h"
 #include "model/bll_RegUser.h"
 #include "model/bll_User.h"
@@ -358,7 +360,10 @@ bool TfrmUserSet::BasicChecks() {
     field->setFocus();
     return false;
   };
-  if (edtUID->text().size() != 4) return fail(_("Certificate id Must four bit number."), edtUID);
+  // Four digits: blanks alone would store an empty UID, written to the controllers as FFFF.
+  static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
+  if (!fourDigits.match(edtUID->text().trimmed()).hasMatch())
+    return fail(_("Certificate id Must four bit number."), edtUID);
   edtUFName->setText(edtUFName->text().trimmed());
   if (edtUFName->text().isEmpty()) return fail(_("Please input user name."), edtUFName);
   const QString password = edtUPsw->text();
@@ -491,18 +496,24 @@ void TfrmUserSet::StoreNewUser(const TUserInfo& user) {
 void TfrmUserSet::StoreModifiedUser(const TUserInfo& user) {
   {
     TTransactionGuard transaction;
+    TRegUserOperater regs;
     // Entries written under the old certificate ID would stay on the controllers.
     if (user.UID != OpenedUser.UID)
-      TRegUserOperater().QueueUserEntries(user.UKey, TRevocationReason::UidChanged);
+      regs.QueueUserEntries(user.UKey, TRevocationReason::UidChanged);
     else if (!CardAtOpen.isEmpty() && user.UCard != CardAtOpen &&
              TUserOperater().UserHasCard(user.UKey))
       // The card was cleared or typed over in the box instead of deleted with its button: the
       // entries of the stored card would stay on the controllers.
-      TRegUserOperater().QueueCardDeletes(user.UKey);
+      regs.QueueCardDeletes(user.UKey);
+    else if (CardAtOpen.isEmpty() && !user.UCard.isEmpty())
+      // A user without a card gets one: the entries under the UID written twice go, read
+      // before the user row changes.
+      regs.QueueCardlessDeletes(user.UKey);
     TUserOperater().UpdateUser(user);
     if (!user.UCard.isEmpty()) TCardOperater().DeleteWaitingCardNo(user.UCard);
     transaction.Commit();
   }
+  TfrmUserInfo::UserChanged(user.UKey);
   if (page) {
     QTreeWidgetItem* node = page->SelectedUserNode();
     if (node && NodeUser(node).UGrpId == user.UGrpId) {
@@ -518,8 +529,6 @@ void TfrmUserSet::StoreModifiedUser(const TUserInfo& user) {
       if (AddUserNode(page->tvUser, user.UGrpId, user)) UpdateGroupCount(page->tvUser);
     }
   }
-  if (CardAtOpen.isEmpty() && !user.UCard.trimmed().isEmpty())
-    TRegUserOperater().QueueCardlessDeletes(user.UKey);
   accept();
 }
 
@@ -569,6 +578,7 @@ void TfrmUserSet::btnEditClearClick() {
       HintBox(_("The delete operation error."));
       return;
     }
+    TfrmUserInfo::UserChanged(UserKey);
     if (page) {
       if (QTreeWidgetItem* node = page->SelectedUserNode()) {
         TUserInfo shown = NodeUser(node);
