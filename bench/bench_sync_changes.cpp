@@ -6,7 +6,10 @@
 //   3. a changes-only run after 10 changes: 2 new cards, 3 authorisations removed, 3 new users,
 //      2 changed groups (target: at most 3 s; the controller's entries then equal the grants);
 //   4. 50 such doors with 10 changes in all, computed from 2 and 3: 49 unchanged doors and one
-//      with the 10 changes (target: under 2 minutes; the full rewrite of all 50 for comparison).
+//      with the 10 changes (target: under 2 minutes; the full rewrite of all 50 for comparison);
+//   5. the same measured: BENCH_DOORS doors (default 50), doors 2.. made as a run would have left
+//      them (writing 100,000 entries paced would take hours), then one authorisation changed at
+//      each of 10 doors and every door synchronised in one run.
 // Figures only; nothing is asserted.
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -37,12 +40,14 @@ struct TRun {
   QString summary;
 };
 
-TRun SyncOnce(kv60sim::Line& line) {
+TRun SyncOnce(kv60sim::Line& line, int doors = 1) {
+  std::vector<TSyncRow> rows;
+  for (int d = 1; d <= doors; ++d) rows.push_back({d, d, QStringLiteral("Door %1").arg(d), true});
   TQuietHost host;
   line.ClearRequests();
   QElapsedTimer timer;
   timer.start();
-  TCommSyncEngine(host).Run({TSyncRow{1, 1, QStringLiteral("Door 1"), true}}, TSyncOptions{});
+  TCommSyncEngine(host).Run(rows, TSyncOptions{});
   const QStringList summary = host.statuses.filter(QStringLiteral("entries written"));
   return {timer.nsecsElapsed() / 1e9, line.Requests().size(),
           summary.isEmpty() ? QString() : summary.last()};
@@ -86,9 +91,9 @@ void TenChanges(int users) {
   ExecSQL(QStringLiteral("update RegUser set CGrpId=3-CGrpId where UKey in (6, 7)"));
 }
 
-bool EntriesEqualGrants(const kv60sim::Controller& controller) {
+bool EntriesEqualGrants(const kv60sim::Controller& controller, int door = 1) {
   std::set<QString> granted;
-  for (const TRegUser& reg : TRegUserOperater().GetValidDoorRegs(1)) {
+  for (const TRegUser& reg : TRegUserOperater().GetValidDoorRegs(door)) {
     const TControllerEntry e = EntryFor(reg);
     granted.insert(e.Card + e.UID + e.GroupField + e.Password);
   }
@@ -96,6 +101,42 @@ bool EntriesEqualGrants(const kv60sim::Controller& controller) {
   for (const auto& [card, e] : controller.Users())
     held.insert(card + e.userId + e.groupField + e.password);
   return granted == held;
+}
+
+QString Serial(int device) {
+  return QStringLiteral("%1").arg(device, 9, 10, QLatin1Char('0'));
+}
+
+// Doors 2..doors as door 1 is now: the same grants, and on their controllers and in their
+// confirmed state the same entries and time rules (no ports).
+void AddSyncedDoors(kv60sim::Line& line, const kv60sim::Controller& model, int doors) {
+  BeginTrans();
+  for (int d = 2; d <= doors; ++d) {
+    const QString n = QString::number(d);
+    ExecSQL(QStringLiteral("insert into Door(Did, DeviceId, DName, DGrpId) values(%1, %1, 'Door "
+                           "%1', 0)")
+                .arg(d));
+    ExecSQL(QStringLiteral("insert into RegUser(UKey, DId, CGrpId) select UKey, ") + n +
+            QStringLiteral(", CGrpId from RegUser where DId=1"));
+    ExecSQL(QStringLiteral("insert into ControllerDoor values(") + n + QLatin1Char(',') + n +
+            QStringLiteral(",'") + Serial(d) + QStringLiteral("', 1, 1)"));
+    ExecSQL(QStringLiteral("insert into ControllerEntry select ") + n +
+            QStringLiteral(", CardNo, UID, GroupField, Password, Sure from ControllerEntry where "
+                           "DId=1"));
+    ExecSQL(QStringLiteral("insert into ControllerRule select ") + n +
+            QStringLiteral(", Kind, RecordId, Content, Sure from ControllerRule where DId=1 and "
+                           "Kind<5"));
+  }
+  CommitTrans();
+  for (int d = 2; d <= doors; ++d) {
+    kv60sim::Controller& c = line.AddController(d, Serial(d));
+    for (const auto& [card, entry] : model.Users()) c.SetUser(entry);
+    for (const auto& [id, zone] : model.TimeZones()) c.SetTimeZone(id, zone);
+    for (const auto& [id, week] : model.WeekPlans()) c.SetWeekPlan(id, week);
+    for (const auto& [id, holiday] : model.Holidays()) c.SetHoliday(id, holiday);
+    for (const auto& [id, plan] : model.HolidayPlans()) c.SetHolidayPlan(id, plan);
+    for (const auto& [id, group] : model.ControlGroups()) c.SetControlGroup(id, group);
+  }
 }
 
 }  // namespace
@@ -152,8 +193,30 @@ int main(int argc, char** argv) {
               fifty, fifty < 120 ? "met" : "NOT met", 50 * full.seconds,
               fifty / (50 * full.seconds));
 
+  const int doors = qEnvironmentVariableIntValue("BENCH_DOORS") > 0
+                        ? qEnvironmentVariableIntValue("BENCH_DOORS")
+                        : 50;
+  AddSyncedDoors(line, controller, doors);
+  for (int d = 2; d <= 11 && d <= doors; ++d) {
+    ExecSQL(QStringLiteral("update RegUser set CGrpId=3-CGrpId where DId=%1 and UKey=%2")
+                .arg(d)
+                .arg(100 + d));
+  }
+  const TRun all = SyncOnce(line, doors);
+  bool allEqual = true;
+  for (int d = 1; d <= doors; ++d)
+    allEqual = allEqual && EntriesEqualGrants(*line.FindController(d), d);
+  std::printf("%d doors x %d users, 10 changes in all (measured, one run):\n", doors, users);
+  std::printf(
+      "  changes only %8.1f s (target < 120 s: %s)   %zu exchanges   ratio to %d full "
+      "rewrites %.4f\n",
+      all.seconds, all.seconds < 120 ? "met" : "NOT met", all.exchanges, doors,
+      all.seconds / (doors * full.seconds));
+  std::printf("  every controller's entries %s its door's grants\n",
+              allEqual ? "equal" : "DO NOT ALL EQUAL");
+
   ClosePort(1);
   line.Stop();
   SetMessageSink(nullptr);
-  return equal ? 0 : 1;
+  return equal && allEqual ? 0 : 1;
 }
