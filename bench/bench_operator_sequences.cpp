@@ -2,12 +2,15 @@
 // seed BENCH_SEED (default 1) against kv60sim over a real pseudo-terminal, the invariant checked
 // after every full synchronisation. Prints the time taken and whether the property held (with
 // the seed and the shortest failing prefix when it did not). Figures only; the exit code tells
-// whether the property held.
+// whether the property held. The throw-away database is written without waiting for the disk
+// (BENCH_SYNCHRONOUS=1 waits as the program does): on a shared machine every commit's flush
+// would otherwise take most of the run.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
 
 #include "BenchInstall.h"
+#include "data/db_Exec.h"
 #include "support/OperatorSequences.h"
 
 int main(int argc, char** argv) {
@@ -19,6 +22,8 @@ int main(int argc, char** argv) {
   const unsigned seed = qEnvironmentVariableIsSet("BENCH_SEED")
                             ? static_cast<unsigned>(qEnvironmentVariableIntValue("BENCH_SEED"))
                             : 1u;
+  if (qEnvironmentVariableIntValue("BENCH_SYNCHRONOUS") != 1)
+    ExecSQL(QStringLiteral("PRAGMA synchronous=OFF"));
   opseq::TWorld world;
   QElapsedTimer timer;
   timer.start();
