@@ -10,9 +10,12 @@
 
 #include "base/Translation.h"
 #include "base/u_Function.h"
+#include "comm/u_MjComm.h"
+#include "data/bll_SerialPort.h"
 #include "data/db_Connect.h"
 #include "data/db_Exec.h"
 #include "model/bll_door.h"
+#include "kv60sim/Kv60Sim.h"
 
 TBenchInstall::TBenchInstall() {
   if (!folder.isValid()) {
@@ -81,4 +84,16 @@ void FillDoors(int doors) {
     TDoorOp().AddDoor(door);
   }
   CommitTrans();
+}
+
+bool TBenchInstall::StartLine(kv60sim::Line& line) {
+  const QString ports = Path(QStringLiteral("ports"));
+  qputenv("GATEWARDEN_PORTS", QFile::encodeName(ports));
+  if (!line.Start(ports, 1)) {
+    std::fprintf(stderr, "cannot start the line: %s\n", qPrintable(line.ErrorString()));
+    return false;
+  }
+  TComOperater().SetComPort(QStringLiteral("1"));
+  CurrentComPort = 1;
+  return true;
 }

@@ -4,18 +4,27 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "base/u_Function.h"
+#include "device/DeviceLoopHost.h"
+
+namespace kv60sim {
+class Line;
+}
 
 class TBenchInstall {
  public:
   TBenchInstall();
   ~TBenchInstall();
   QString Path(const QString& relative) const;
+  // Starts the simulated line as COM1 in the folder's ports/ and makes COM1 the port of the
+  // settings and of the run. False, with the reason on standard error, when it cannot start.
+  bool StartLine(kv60sim::Line& line);
 
  private:
   QTemporaryDir folder;
@@ -43,4 +52,17 @@ class TBenchSink : public IMessageSink {
  public:
   void ShowHint(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
   bool AskYesNo(const QString&) override { return false; }
+};
+// A device loop nobody watches: never stopped; the door statuses are kept.
+class TQuietHost : public IDeviceLoopHost, public IProgress {
+ public:
+  void DoorStatus(int, const QString& text) override { statuses << text; }
+  IProgress& Progress() override { return *this; }
+  void ProcessMessages() override {}
+  bool StopRequested() override { return false; }
+  bool Ask(const QString&) override { return false; }
+  void SetRange(int, int) override {}
+  void SetPosition(int) override {}
+  void Repaint() override {}
+  QStringList statuses;
 };

@@ -65,17 +65,10 @@ int main(int argc, char** argv) {
   const int cards = CardCount();
 
   ExecSQL(QStringLiteral("insert into Door(Did, DeviceId, DName, DGrpId) values(1, 1, 'Door', 0)"));
-  const QString ports = install.Path(QStringLiteral("ports"));
-  qputenv("GATEWARDEN_PORTS", QFile::encodeName(ports));
   kv60sim::Line line;
   kv60sim::Controller& controller = line.AddController(1, QStringLiteral("000000001"));
-  if (!line.Start(ports, 1)) {
-    std::fprintf(stderr, "cannot start the line: %s\n", qPrintable(line.ErrorString()));
-    return 1;
-  }
+  if (!install.StartLine(line)) return 1;
   line.SetPacing(true);
-  TComOperater().SetComPort(QStringLiteral("1"));
-  CurrentComPort = 1;
 
   std::printf("bench_card_read: %d cards, 9600 baud, one controller\n", cards);
   std::map<QString, Clock::time_point> presented;

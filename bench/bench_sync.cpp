@@ -38,27 +38,6 @@ int RecordCount() {
   return n > 0 ? n : 300;
 }
 
-class QuietHost : public IDeviceLoopHost, public IProgress {
- public:
-  void DoorStatus(int, const QString& text) override {
-    if (text == QLatin1String("Complete collecting")) complete = true;
-  }
-  IProgress& Progress() override { return *this; }
-  void ProcessMessages() override {}
-  bool StopRequested() override { return false; }
-  bool Ask(const QString&) override { return false; }
-  void SetRange(int, int) override {}
-  void SetPosition(int) override {}
-  void Repaint() override {}
-  bool complete = false;
-};
-
-class QuietSink : public IMessageSink {
- public:
-  void ShowHint(const QString&) override {}
-  bool AskYesNo(const QString&) override { return false; }
-};
-
 int ReplyDataLength(const QString& code) {
   if (code == QLatin1String("045")) return 4;
   if (code == QLatin1String("066") || code == QLatin1String("067")) return 38;
@@ -94,13 +73,14 @@ struct TRunFigures {
 };
 
 TRunFigures CollectOnce(kv60sim::Line& line) {
-  QuietHost host;
+  TQuietHost host;
   line.ClearRequests();
   QElapsedTimer timer;
   timer.start();
   const TSyncOutcome outcome = TCommSyncEngine(host).Run(
       {TSyncRow{1, 1, QStringLiteral("Door 1"), true}}, TSyncOptions{true, false, false});
-  return {timer.nsecsElapsed() / 1e6, outcome.RecordsStored, host.complete};
+  return {timer.nsecsElapsed() / 1e6, outcome.RecordsStored,
+          host.statuses.contains(QStringLiteral("Complete collecting"))};
 }
 
 // What one durable record costs on this disk right now (it varies with the other writers of the
@@ -164,7 +144,7 @@ bool PacedOverNetwork(kv60sim::Line& line, kv60sim::Controller& controller, int 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   TBenchInstall install;
-  QuietSink sink;
+  TBenchSink sink;
   SetMessageSink(&sink);
   const int records = RecordCount();
 
@@ -180,16 +160,9 @@ int main(int argc, char** argv) {
   }
   CommitTrans();
 
-  const QString ports = install.Path(QStringLiteral("ports"));
-  qputenv("GATEWARDEN_PORTS", QFile::encodeName(ports));
   kv60sim::Line line;
   kv60sim::Controller& controller = line.AddController(1, QStringLiteral("000000001"));
-  if (!line.Start(ports, 1)) {
-    std::fprintf(stderr, "cannot start the line: %s\n", qPrintable(line.ErrorString()));
-    return 1;
-  }
-  TComOperater().SetComPort(QStringLiteral("1"));
-  CurrentComPort = 1;
+  if (!install.StartLine(line)) return 1;
 
   std::printf("bench_sync: %d records per run, collection only, one controller\n", records);
 

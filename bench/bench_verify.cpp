@@ -35,25 +35,6 @@ int Setting(const char* name, int fallback) {
   return n > 0 ? n : fallback;
 }
 
-class QuietHost : public IDeviceLoopHost, public IProgress {
- public:
-  void DoorStatus(int, const QString& text) override { last = text; }
-  IProgress& Progress() override { return *this; }
-  void ProcessMessages() override {}
-  bool StopRequested() override { return false; }
-  bool Ask(const QString&) override { return false; }
-  void SetRange(int, int) override {}
-  void SetPosition(int) override {}
-  void Repaint() override {}
-  QString last;
-};
-
-class QuietSink : public IMessageSink {
- public:
-  void ShowHint(const QString&) override {}
-  bool AskYesNo(const QString&) override { return false; }
-};
-
 QString Uid(int i) {
   return QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
 }
@@ -95,7 +76,7 @@ struct TRunFigures {
 };
 
 TRunFigures VerifyOnce(kv60sim::Line& line) {
-  QuietHost host;
+  TQuietHost host;
   line.ClearRequests();
   QElapsedTimer timer;
   timer.start();
@@ -124,21 +105,14 @@ double RawReadsMs(kv60sim::Line& line, int removals, int granted) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   TBenchInstall install;
-  QuietSink sink;
+  TBenchSink sink;
   SetMessageSink(&sink);
   const int removals = Setting("BENCH_REMOVALS", 100);
   const int granted = Setting("BENCH_GRANTED", 1000);
 
-  const QString ports = install.Path(QStringLiteral("ports"));
-  qputenv("GATEWARDEN_PORTS", QFile::encodeName(ports));
   kv60sim::Line line;
   kv60sim::Controller& controller = line.AddController(1, QStringLiteral("000000001"));
-  if (!line.Start(ports, 1)) {
-    std::fprintf(stderr, "cannot start the line: %s\n", qPrintable(line.ErrorString()));
-    return 1;
-  }
-  TComOperater().SetComPort(QStringLiteral("1"));
-  CurrentComPort = 1;
+  if (!install.StartLine(line)) return 1;
 
   ExecSQL(
       QStringLiteral("insert into Door(Did, DeviceId, DName, DGrpId) values(1, 1, 'Door 1', 0)"));

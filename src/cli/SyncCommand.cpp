@@ -5,11 +5,13 @@
 
 TSyncCommand::TSyncCommand()
     : TCommand("sync",
-               "gatewarden-cli sync [--device N]... [--no-collect] [--no-users] [--no-params]") {
+               "gatewarden-cli sync [--device N]... [--no-collect] [--no-users] [--no-params] "
+               "[--full]") {
   AddDeviceOption();
   AddFlag(QStringLiteral("no-collect"));
   AddFlag(QStringLiteral("no-users"));
   AddFlag(QStringLiteral("no-params"));
+  AddFlag(QStringLiteral("full"));
   TalkToControllers();
 }
 
@@ -19,6 +21,10 @@ QString TSyncCommand::HelpBody() const {
            "their users (--no-users skips this) and their time rules and port settings "
            "(--no-params skips this). Without --device every door is synchronised; --device N "
            "(repeatable) picks the doors with these device numbers.") +
+         QStringLiteral("\n\n") +
+         _("Only what changed since a controller last confirmed it is sent, and a sample of its "
+           "entries is read back; a door never synchronised, replaced, reset or of unknown state "
+           "is rewritten in full. --full rewrites every chosen door in full.") +
          QStringLiteral("\n\n") +
          _("Each door's status texts go to standard output (device number, door name, status, "
            "tab-separated), progress to standard error. Ctrl-C stops the run between two "
@@ -40,6 +46,7 @@ int TSyncCommand::TakeArguments(const QCommandLineParser& parser) {
   options.Collect = !parser.isSet(QStringLiteral("no-collect"));
   options.Users = !parser.isSet(QStringLiteral("no-users"));
   options.Params = !parser.isSet(QStringLiteral("no-params"));
+  options.Full = parser.isSet(QStringLiteral("full"));
   return kOk;
 }
 

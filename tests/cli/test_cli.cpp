@@ -95,6 +95,7 @@ TEST_F(Cli, HelpAndUsage) {
                {{"--help"}, 0, "GATEWARDEN_HOME"},
                {{"sync", "--help"}, 0, "--no-collect"},
                {{"sync", "--help"}, 0, "Ctrl-C"},
+               {{"sync", "--help"}, 0, "--full rewrites every chosen door in full"},
                {{"search", "--help"}, 0, "--what zones"},
                {{"search", "--help"}, 0, "outports: Output, Description, Delay Time (Sec.)"},
                {{}, 64, "Usage"},
@@ -218,6 +219,19 @@ TEST_F(Cli, SyncExitCodes) {
   r = Call({"sync", "--device", "1", "--no-params", "--no-collect"});
   EXPECT_EQ(r.code, 1) << Show(r);
   EXPECT_TRUE(r.out.contains("1\tFront\tRegist user failure")) << Show(r);
+
+  // The refused entry is sent again by the next run, which sends only what changed; --full
+  // rewrites every entry.
+  r = Call({"sync", "--device", "1", "--no-params", "--no-collect"});
+  EXPECT_EQ(r.code, 0) << Show(r);
+  EXPECT_TRUE(
+      r.out.contains("1\tFront\tChanges only: 1 entries written, 0 deleted; 0 rule "
+                     "records written, 0 deleted"))
+      << Show(r);
+  r = Call({"sync", "--device", "1", "--no-params", "--no-collect", "--full"});
+  EXPECT_EQ(r.code, 0) << Show(r);
+  EXPECT_TRUE(r.out.contains("1\tFront\tFull rewrite: chosen")) << Show(r);
+  EXPECT_TRUE(r.out.contains("1\tFront\tFull rewrite: 1 entries written")) << Show(r);
 
   r = Call({"sync"});  // door 2 has no controller
   EXPECT_EQ(r.code, 1);

@@ -47,7 +47,8 @@ TEST_F(Kv60SimProgram, AnswersTheProgramAndTakesCommands) {
   const QString fifo = Path("ports/control");
   qputenv("GATEWARDEN_PORTS", QFile::encodeName(ports));
   sim.start(BuildRoot() + "/kv60sim", {"--ports", ports, "--com", "2", "--controller",
-                                       "3,ABC123456,KV60 V3", "--control", fifo});
+                                       "3,ABC123456,KV60 V3", "--control", fifo,
+                                       "--not-held", "01"});
   ASSERT_TRUE(sim.waitForStarted());
   ASSERT_FALSE(ReadLineWith("kv60sim: COM2").isEmpty());
   EXPECT_TRUE(QFileInfo(ports + "/COM2").isSymLink());
@@ -58,6 +59,10 @@ TEST_F(Kv60SimProgram, AnswersTheProgramAndTakesCommands) {
   EXPECT_EQ(serial, "ABC123456");
   ASSERT_EQ(MjGetVersion(2, 3, version), 0);
   EXPECT_EQ(version, "KV60 V3");
+  TMjAnswer notHeld;  // the status chosen for a card without an entry
+  EXPECT_EQ(MjAskUser(2, 3, "00000077", notHeld), 1);
+  EXPECT_TRUE(notHeld.Answered);
+  EXPECT_EQ(notHeld.Status, 1);
 
   sim.write("card 3 12345678\n");
   ASSERT_FALSE(ReadLineWith("12345678").isEmpty());
@@ -152,6 +157,9 @@ TEST_F(Kv60SimProgram, RefusesBadOptions) {
   ASSERT_TRUE(sim.waitForFinished(3000));
   EXPECT_NE(sim.exitCode(), 0);
   sim.start(BuildRoot() + "/kv60sim", {"--tcp", "x"});
+  ASSERT_TRUE(sim.waitForFinished(3000));
+  EXPECT_NE(sim.exitCode(), 0);
+  sim.start(BuildRoot() + "/kv60sim", {"--not-held", "1X"});
   ASSERT_TRUE(sim.waitForFinished(3000));
   EXPECT_NE(sim.exitCode(), 0);
 }

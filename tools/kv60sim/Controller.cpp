@@ -99,6 +99,14 @@ void Controller::RemoveUser(const QString& cardNo) {
   KV60_LOCKED;
   FState->users.erase(cardNo);
 }
+int Controller::NotHeldStatus() const {
+  KV60_LOCKED;
+  return FState->notHeldStatus;
+}
+void Controller::SetNotHeldStatus(int status) {
+  KV60_LOCKED;
+  FState->notHeldStatus = status & 0xFF;
+}
 
 #define KV60_TABLE(Type, Getter, Setter, member)       \
   std::map<int, Type> Controller::Getter() const {     \
@@ -355,7 +363,10 @@ Controller::Answer Controller::Handle(const QString& code, const QString& payloa
     }
     case 11: {  // read a user entry
       const auto entry = s.users.find(payload);
-      if (entry == s.users.end()) return notFound();
+      if (entry == s.users.end()) {
+        a.status = s.notHeldStatus;
+        return a;
+      }
       const UserEntry& u = entry->second;
       a.data = u.kind + u.groupField + u.password + u.cardNo + u.userId;
       return a;

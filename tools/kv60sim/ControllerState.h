@@ -23,6 +23,7 @@ struct Controller::State {
   std::vector<QString> records;
   int readPosition = 0;
   QString currentRecord;
+  int notHeldStatus = kStatusNotFound;  // "011" for a card the controller holds no entry of
 
   QDateTime Clock() const { return QDateTime::currentDateTime().addMSecs(clockOffsetMs); }
 };

@@ -21,8 +21,9 @@
 //   controller whose serial number the payload names, whatever the frame's device number;
 // - a request with a wrong checksum gets the error reply "F2", an unknown command "F1", a
 //   payload of the wrong length or with unreadable fields "F7";
-// - a read of a time rule or port the controller does not hold, and "011" for a card it does
-//   not hold, answer with the status kStatusNotFound;
+// - a read of a time rule or port the controller does not hold answers with the status
+//   kStatusNotFound, and so does "011" for a card it does not hold unless SetNotHeldStatus
+//   chose another status (firmwares differ here; a status of 01 is allowed);
 // - "066" moves the read position on by one (at most to the end) and reads there, "067" reads
 //   at the read position, "045" counts the records from the read position to the end; past the
 //   end a read gives the empty record (38 "F"). "065" gives the current record once (the last
@@ -197,6 +198,9 @@ class Controller {
   std::map<QString, UserEntry> Users() const;  // keyed by card
   void SetUser(const UserEntry& entry);
   void RemoveUser(const QString& cardNo);
+  // The status byte "011" answers (with no data) for a card the controller holds no entry of.
+  int NotHeldStatus() const;
+  void SetNotHeldStatus(int status);
 
   std::map<int, TimeZone> TimeZones() const;
   void SetTimeZone(int id, const TimeZone& zone);

@@ -136,7 +136,12 @@ int main(int argc, char** argv) {
       QStringLiteral("Serve the line on this TCP port of the loopback interface as well, as a "
                      "device server in raw TCP mode does (one client at a time; 0: a free port)."),
       QStringLiteral("port"));
-  parser.addOptions({ports, com, controller, demo, pace, control, tcp});
+  const QCommandLineOption notHeld(
+      QStringLiteral("not-held"),
+      QStringLiteral("Status byte (2 hex digits) \"011\" answers for a card without an entry "
+                     "(default 10)."),
+      QStringLiteral("hh"));
+  parser.addOptions({ports, com, controller, demo, pace, control, tcp, notHeld});
   parser.process(app);
 
   bool ok = false;
@@ -158,6 +163,14 @@ int main(int argc, char** argv) {
   kv60sim::Line line;
   if (!AddControllers(line, parser.values(controller), parser.isSet(demo))) return 2;
   line.SetPacing(parser.isSet(pace));
+  if (parser.isSet(notHeld)) {
+    const int status = parser.value(notHeld).toInt(&ok, 16);
+    if (!ok || parser.value(notHeld).size() != 2) {
+      std::fprintf(stderr, "kv60sim: --not-held must be two hex digits\n");
+      return 2;
+    }
+    for (kv60sim::Controller* c : line.Controllers()) c->SetNotHeldStatus(status);
+  }
   if (!line.Start(parser.value(ports), comNo)) {
     std::fprintf(stderr, "kv60sim: %s\n", line.ErrorString().toLocal8Bit().constData());
     return 1;

@@ -118,7 +118,12 @@ QString ReplyBody(const QString& frame) {
   return frame.mid(i + 1);
 }
 
-int CheckReply(const QString& frame, QChar letter) {
+namespace {
+
+// CheckReply's result. `statusField` is -2 when the reply failed before its status field (wrong
+// letter, length or checksum, an error reply), -1 when that field is not hex, else its value.
+int Check(const QString& frame, QChar letter, int& statusField) {
+  statusField = -2;
   if (FrameLetter(frame) != letter) return 9;
   const int length = frame.size();
   if (length < 8) return 7;
@@ -141,9 +146,26 @@ int CheckReply(const QString& frame, QChar letter) {
     }
   }
   const int status = StrictHexPair(frame, p + 10);
-  // Reply data starts after the code (1-based p + 7) and the status: 0-based index p + 11.
-  const bool userEntry = frame.mid(p + 6, 3) == QLatin1String("011");
-  DebugLine(QString::fromUtf8("收到(无加密): ") +
-            (userEntry ? MaskedAt(frame, p + 11 + kPasswordOffset) : frame));
+  statusField = status;
   return status < 0 ? 4 : status;  // a status that is not hex is no answer to rely on
+}
+
+}  // namespace
+
+int CheckReply(const QString& frame, QChar letter) {
+  int statusField = -2;
+  const int result = Check(frame, letter, statusField);
+  if (statusField > -2) {
+    // Reply data starts after the code (1-based p + 7) and the status: 0-based index p + 11.
+    const int p = frame.indexOf(letter) + 1;
+    const bool userEntry = frame.mid(p + 6, 3) == QLatin1String("011");
+    DebugLine(QString::fromUtf8("收到(无加密): ") +
+              (userEntry ? MaskedAt(frame, p + 11 + kPasswordOffset) : frame));
+  }
+  return result;
+}
+
+bool ReplyStatus(const QString& frame, QChar letter, int& status) {
+  Check(frame, letter, status);
+  return status >= 0;
 }

@@ -30,3 +30,7 @@ QString ReplyBody(const QString& frame);
 // byte, or 4, 6, 7, 8, 9. A checksum field that is not two hex digits is 6, a status that is
 // not two hex digits 4. Writes the receive line of the debug log when DebugMode is set.
 int CheckReply(const QString& frame, QChar letter);
+// The status byte of a well-formed reply (right letter, length and checksum, no error reply,
+// a status of two hex digits); false for any other frame. Unlike CheckReply's result, a status
+// of 01 or 03 here cannot be mistaken for a failure of the link.
+bool ReplyStatus(const QString& frame, QChar letter, int& status);

@@ -97,6 +97,16 @@ int MjGetUser(int ComNo, int DevNo, const QString& CardNo, QString& Kind, QStrin
   });
 }
 
+int MjAskUser(int ComNo, int DevNo, const QString& CardNo, TMjAnswer& Answer) {
+  Answer = TMjAnswer();
+  const int result = Send(ComNo, DevNo, "011", CardNo, 2000, Answer.Reply);
+  Answer.Answered = ReplyStatus(Answer.Reply, QLatin1Char('A'), Answer.Status);
+  // The data runs from after the status to the checksum and the closing "j".
+  if (Answer.Answered)
+    Answer.Data = ReplyData(Answer.Reply, 1, ReplyBody(Answer.Reply).size() - 11 - 3);
+  return result;
+}
+
 int MjGetRecordCount(int ComNo, int DevNo, int& Count) {
   return Query(ComNo, DevNo, "045", QString(), 3000,
                [&](const QString& reply) { return ReadRecordCountReply(reply, Count); });

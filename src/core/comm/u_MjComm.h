@@ -36,6 +36,19 @@ int MjAddUser(int ComNo, int DevNo, const QString& Kind, const QString& GroupFie
 int MjDeleteUser(int ComNo, int DevNo, const QString& CardNo, const QString& UserId);
 int MjGetUser(int ComNo, int DevNo, const QString& CardNo, QString& Kind, QString& Password,
               QString& GroupField, QString& UserId);
+// A controller's answer as it came: whether a well-formed reply arrived on the open port, its
+// status byte and its data. Two answers compare equal only when both came, alike.
+struct TMjAnswer {
+  bool Answered = false;
+  int Status = -1;
+  QString Data;
+  QString Reply;  // the reply frame
+  bool SameAs(const TMjAnswer& other) const {
+    return Answered && other.Answered && Status == other.Status && Data == other.Data;
+  }
+};
+// "011" for CardNo, as MjGetUser, keeping the answer whatever its status.
+int MjAskUser(int ComNo, int DevNo, const QString& CardNo, TMjAnswer& Answer);
 int MjGetRecordCount(int ComNo, int DevNo, int& Count);
 int MjReadCurrentRecord(int ComNo, int DevNo, QString& Record);
 // Repeat: "067" reads the current record again; otherwise "066" moves on to the next one.

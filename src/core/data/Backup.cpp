@@ -74,6 +74,16 @@ class TSqliteFile {
   sqlite3* db = nullptr;
 };
 
+// A restored database is older than what the controllers hold now: what each door's controller
+// last confirmed (the tables of the changes-only synchronisation, when the file has them) is no
+// longer trusted, and the next synchronisation rewrites every door in full.
+void ForgetControllerState(const QString& mainFile) {
+  TSqliteFile file;
+  if (!file.Open(mainFile, SQLITE_OPEN_READWRITE)) return;
+  sqlite3_exec(file.db, "update ControllerDoor set UsersKnown=0, RulesKnown=0", nullptr, nullptr,
+               nullptr);  // a file without the table has nothing to forget
+}
+
 QString SqliteError(int code, int systemError) {
   QString text = QString::fromUtf8(sqlite3_errstr(code));
   if (systemError != 0)
@@ -547,6 +557,7 @@ TBackupOutcome TBackupEngine::Restore(const QString& backupFolder, const QString
     out.Message = problem + nothingChanged;
     return out;
   }
+  ForgetControllerState(staging.filePath(kMainFile));
 
   // The current files go aside; a backup without the month template keeps the current one.
   QStringList current = DatabaseFiles(installFolder);

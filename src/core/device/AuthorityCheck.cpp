@@ -62,7 +62,7 @@ TCheckAnswer TAuthorityCheckEngine::CheckOne(const TRegUser& reg, bool entryExpe
   }
   host.Progress().Repaint();
   // The synchronisation writes a user without UID as "FFFF"; look for the same entry.
-  const QString uid = reg.UID.isEmpty() ? QStringLiteral("FFFF") : reg.UID;
+  const QString uid = EntryUserId(reg.UID);
   QString kind, password, groupField, heldUid;
   const int result = MjGetUser(CurrentComPort, reg.DeviceId, EntryCard(reg.UCard, uid), kind,
                                password, groupField, heldUid);

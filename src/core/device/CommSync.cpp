@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QThread>
+#include <algorithm>
 #include <functional>
 
 #include "base/Translation.h"
@@ -9,6 +10,7 @@
 #include "comm/u_MjComm.h"
 #include "data/bll_Tool.h"
 #include "device/CommVerify.h"
+#include "device/SyncChanges.h"
 #include "model/bll_IOPort.h"
 #include "model/bll_RegUser.h"
 #include "model/bll_limit.h"
@@ -19,10 +21,6 @@ namespace {
 constexpr int kLastAttempt = 6;
 // More unanswered commands than this end a phase.
 constexpr int kUnansweredLimit = 3;
-
-QString Hex2(int value) {
-  return QStringLiteral("%1").arg(value & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
-}
 
 // How the error log names a door: "device 3 (Front)".
 QString LoggedDoor(const TSyncRow& door) {
@@ -41,11 +39,13 @@ QTime TimeOfDay(const QString& text) {
   return t;
 }
 
-// One command of a parameter phase: the record's id (ports: 0), how the error log names the
-// record, and how to send it.
+// One command of a parameter phase: the record's id (ports: the port number), how the error
+// log names the record, everything the command sends (to compare with what the controller
+// holds), and how to send it.
 struct TPhaseCommand {
   int id = 0;
   QString record;
+  QString content;
   std::function<int()> send;
 };
 
@@ -53,6 +53,14 @@ struct TPhaseCommand {
 struct TPhaseTexts {
   QString clean, set, success, failure;
   QString clearCommand, setCommand;
+};
+
+// How a parameter phase talks to the controller: clearing the kind, deleting one record.
+struct TPhaseDevice {
+  TRuleKind kind;
+  std::function<int()> clear;
+  std::function<int(int)> deleteOne;
+  QString deleteCommand;  // how the error log names the deletion of one record
 };
 
 // The collection ended at a record the controller would not deliver again: it stays there for
@@ -96,12 +104,16 @@ class TSyncRun {
   int CollectionLoop(const TSyncRow& door);
   bool StoreRecord(const QString& record, int doorKey);
   bool SetClock(int device);
-  bool UserPhase(const TSyncRow& door);
+  bool UserPhase(const TSyncRow& door, TDoorChanges& changes);
+  void CheckChanges(const TSyncRow& door, TDoorChanges& changes);
   void VerifyDeletions(const TSyncRow& door);
-  bool ParameterPhase(const TSyncRow& door, const TPhaseTexts& texts,
-                      const std::function<int()>& clear,
+  bool ParameterPhase(const TSyncRow& door, TDoorChanges& changes, const TPhaseTexts& texts,
+                      const TPhaseDevice& device,
                       const std::function<std::vector<TPhaseCommand>()>& load, bool idLimited);
-  void ParameterPhases(const TSyncRow& door);
+  void SendRuleChanges(const TSyncRow& door, TDoorChanges& changes, const TPhaseTexts& texts,
+                       const TPhaseDevice& device, const std::vector<TPhaseCommand>& commands,
+                       bool& allCarriedOut);
+  void ParameterPhases(const TSyncRow& door, TDoorChanges& changes);
 
   IDeviceLoopHost& host;
   const TSyncOptions& options;
@@ -168,14 +180,23 @@ void TSyncRun::SyncDoor(int row, const TSyncRow& door) {
   else
     Failure(_("Set datetime failure."));
 
+  TDoorChanges changes(port, door, options.Full);
+  if (options.Users || options.Params) {
+    changes.Decide(options.Users, options.Params);
+    if (changes.AnyFull()) Status(_("Full rewrite: %1").arg(changes.FullReason()));
+  }
   if (options.Users) {
-    if (UserPhase(door))
+    // A phase that did not get through (stopped, unanswered) is not checked: the next run is.
+    if (UserPhase(door, changes)) {
       Status(_("Regist user success"));
-    else
+      if (!changes.UsersFull()) CheckChanges(door, changes);
+    } else {
       Failure(_("Regist user failure"));
+    }
   }
   if (options.Verify) VerifyDeletions(door);
-  if (options.Params) ParameterPhases(door);
+  if (options.Params) ParameterPhases(door, changes);
+  if (options.Users || options.Params) Status(changes.Summary());
   // The last status is the one left in the door's row: it must not hide a failed step.
   if (doorFailures.isEmpty())
     Status(_("Sync operation Finish"));
@@ -333,88 +354,101 @@ bool TSyncRun::SetClock(int device) {
 // A revocation still queued, or an entry the controller did not answer for, makes the phase a
 // failure: the controller may still open the door for someone it should not, or not yet for
 // someone it should.
-bool TSyncRun::UserPhase(const TSyncRow& door) {
+bool TSyncRun::UserPhase(const TSyncRow& door, TDoorChanges& changes) {
   try {
     TRegUserOperater regs;
     regs.QueueExpiredDeletes(door.DoorKey);
+    const std::vector<TControllerEntry> entries =
+        changes.PlanUsers(regs.GetValidDoorRegs(door.DoorKey), regs);
     Status(_("Clean invalid user data..."));
-    const bool deletionsSent = regs.SendWaitingDeletes(port, door.DeviceId, host.Progress());
+    const bool deletionsSent = changes.SendDeletions(regs, host.Progress());
     Status(_("Registing user..."));
-    const std::vector<TRegUser> users = regs.GetValidDoorRegs(door.DoorKey);
-    if (users.empty()) return deletionsSent;
-    host.Progress().SetRange(0, static_cast<int>(users.size()) - 1);
+    if (entries.empty()) return deletionsSent;
+    host.Progress().SetRange(0, static_cast<int>(entries.size()) - 1);
     host.Progress().SetPosition(0);
-    const QString today = FormatDate(Today());
     int unanswered = 0;
     bool refused = false;  // any command not carried out, unanswered ones included
-    for (size_t k = 0; k < users.size(); ++k) {
+    bool stopped = false;
+    QStringList written;  // entries the controller confirmed storing ("UID|entry card")
+    for (size_t k = 0; k < entries.size(); ++k) {
       host.Progress().Repaint();
       host.ProcessMessages();
-      if (unanswered > kUnansweredLimit) return false;
-      if (host.StopRequested() && host.Ask(_("Registing user. Do you stop Registing?"))) {
-        return false;
+      if (unanswered > kUnansweredLimit ||
+          (host.StopRequested() && host.Ask(_("Registing user. Do you stop Registing?")))) {
+        stopped = true;
+        break;
       }
       host.Progress().SetPosition(static_cast<int>(k));
-      const TRegUser& user = users[k];
-      const QString groupField = Hex2(user.CGrpId) + QStringLiteral("FFFFFF");
-      const QString userId = user.UID.isEmpty() ? QStringLiteral("FFFF") : user.UID;
-      const QString cardNo = EntryCard(user.UCard, userId);
-      const QString password = user.UPSW.isEmpty() ? QStringLiteral("FFFFFF") : user.UPSW;
-      const bool expired = today > user.UInvalidate;
-      const int result = expired ? MjDeleteUser(port, door.DeviceId, cardNo, userId)
-                                 : MjAddUser(port, door.DeviceId, QStringLiteral("01"), groupField,
-                                             password, cardNo, userId);
+      const TControllerEntry& entry = entries[k];
+      const int result = MjAddUser(port, door.DeviceId, QStringLiteral("01"), entry.GroupField,
+                                   entry.Password, entry.Card, entry.UID);
       if (result == 3) ++unanswered;
-      if (result != 0) {
+      if (result == 0) {
+        changes.EntryWritten(entry);
+        written << entry.UID + QLatin1Char('|') + entry.Card;
+      } else {
         // An entry the controller refused is not stored there: no success for the phase.
         refused = true;
         LogCommandFailure(
-            door, expired ? QStringLiteral("MjDeleteUser") : QStringLiteral("MjAddUser"),
-            QStringLiteral("card ") + cardNo + QStringLiteral(" UID ") + userId, result);
+            door, QStringLiteral("MjAddUser"),
+            QStringLiteral("card ") + entry.Card + QStringLiteral(" UID ") + entry.UID, result);
       }
     }
-    return deletionsSent && !refused;
+    changes.Flush();
+    TRevocationOp().CloseRegranted(door.DeviceId, written);
+    return !stopped && deletionsSent && !refused;
   } catch (const std::exception& e) {
     HintBox(_("Exception: ") + QString::fromUtf8(e.what()));
     return false;
   }
 }
 
-bool TSyncRun::ParameterPhase(const TSyncRow& door, const TPhaseTexts& texts,
-                              const std::function<int()>& clear,
+// A changes-only user phase trusts what the controller confirmed earlier: a sample read back
+// shows whether it still holds it. When it does not, the door is rewritten in full at once.
+void TSyncRun::CheckChanges(const TSyncRow& door, TDoorChanges& changes) {
+  QString doubt;
+  try {
+    doubt = changes.CheckSample();
+  } catch (const std::exception& e) {
+    doubt = QString::fromUtf8(e.what());
+  }
+  if (doubt.isEmpty()) return;
+  WriteErrorLog(QStringLiteral("Sync: ") + LoggedDoor(door) +
+                QStringLiteral(" rewritten in full, the check failed: ") + doubt);
+  changes.FallBack(doubt);
+  Status(_("Full rewrite: %1").arg(doubt));
+  if (UserPhase(door, changes))
+    Status(_("Regist user success"));
+  else
+    Failure(_("Regist user failure"));
+}
+
+bool TSyncRun::ParameterPhase(const TSyncRow& door, TDoorChanges& changes, const TPhaseTexts& texts,
+                              const TPhaseDevice& device,
                               const std::function<std::vector<TPhaseCommand>()>& load,
                               bool idLimited) {
   bool clearConfirmed = true;
   bool allCarriedOut = true;
   try {
-    Status(texts.clean);
-    // An unconfirmed clear may have left rules the operator deleted: the records are still
-    // written, but the phase is no success.
-    const int cleared = clear();
-    if (cleared != 0) {
-      clearConfirmed = false;
-      LogCommandFailure(door, texts.clearCommand, QStringLiteral("all records"), cleared);
+    std::vector<TPhaseCommand> commands = load();
+    if (idLimited) {  // the controller holds ids 1..99
+      commands.erase(std::remove_if(commands.begin(), commands.end(),
+                                    [](const TPhaseCommand& c) { return c.id >= 100; }),
+                     commands.end());
     }
-    Status(texts.set);
-    const std::vector<TPhaseCommand> commands = load();
-    if (!commands.empty()) {
-      host.Progress().SetRange(0, static_cast<int>(commands.size()) - 1);
-      host.Progress().SetPosition(0);
-    }
-    int unanswered = 0;
-    for (size_t k = 0; k < commands.size(); ++k) {
-      host.ProcessMessages();
-      if (unanswered > kUnansweredLimit) break;
-      host.Progress().SetPosition(static_cast<int>(k));
-      if (idLimited && commands[k].id >= 100) continue;  // the controller holds ids 1..99
-      // A refusal or a missing answer: the record is not stored in the controller.
-      const int result = commands[k].send();
-      if (result == 3) ++unanswered;
-      if (result != 0) {
-        allCarriedOut = false;
-        LogCommandFailure(door, texts.setCommand, commands[k].record, result);
+    if (changes.RulesFull()) {
+      Status(texts.clean);
+      // An unconfirmed clear may have left rules the operator deleted: the records are still
+      // written, but the phase is no success.
+      const int cleared = device.clear();
+      changes.KindCleared(device.kind, cleared == 0);
+      if (cleared != 0) {
+        clearConfirmed = false;
+        LogCommandFailure(door, texts.clearCommand, QStringLiteral("all records"), cleared);
       }
     }
+    Status(texts.set);
+    SendRuleChanges(door, changes, texts, device, commands, allCarriedOut);
   } catch (const std::exception& e) {
     allCarriedOut = false;
     Log(QStringLiteral("Sync failure: ") + LoggedDoor(door) + QStringLiteral(", ") +
@@ -431,7 +465,63 @@ bool TSyncRun::ParameterPhase(const TSyncRow& door, const TPhaseTexts& texts,
   return ok;
 }
 
-void TSyncRun::ParameterPhases(const TSyncRow& door) {
+// Deletes the records of the kind the controller holds and no longer needs (changes only),
+// then writes those that differ from what it holds (all of them in a full rewrite).
+void TSyncRun::SendRuleChanges(const TSyncRow& door, TDoorChanges& changes,
+                               const TPhaseTexts& texts, const TPhaseDevice& device,
+                               const std::vector<TPhaseCommand>& commands, bool& allCarriedOut) {
+  const std::map<int, TControllerRule> held = changes.HeldRules(device.kind);
+  std::vector<int> stale;
+  if (!changes.RulesFull()) {
+    for (const auto& [id, rule] : held) {
+      const bool needed = std::any_of(commands.begin(), commands.end(),
+                                      [id = id](const TPhaseCommand& c) { return c.id == id; });
+      if (!needed) stale.push_back(id);
+    }
+  }
+  std::vector<const TPhaseCommand*> writes;
+  for (const TPhaseCommand& command : commands) {
+    if (changes.RuleDiffers(held, {command.id, command.content})) writes.push_back(&command);
+  }
+  const int total = static_cast<int>(stale.size() + writes.size());
+  if (total > 0) {
+    host.Progress().SetRange(0, total - 1);
+    host.Progress().SetPosition(0);
+  }
+  int unanswered = 0;
+  int position = 0;
+  for (const int id : stale) {
+    host.ProcessMessages();
+    if (unanswered > kUnansweredLimit) return;
+    host.Progress().SetPosition(position++);
+    const int result = device.deleteOne(id);
+    if (result == 3) ++unanswered;
+    if (result == 0) {
+      changes.RuleDeleted(device.kind, id);
+    } else {
+      allCarriedOut = false;
+      LogCommandFailure(door, device.deleteCommand, QString::number(id), result);
+    }
+  }
+  for (const TPhaseCommand* command : writes) {
+    host.ProcessMessages();
+    if (unanswered > kUnansweredLimit) {
+      allCarriedOut = false;
+      return;
+    }
+    host.Progress().SetPosition(position++);
+    // A refusal or a missing answer: the record is not stored in the controller.
+    const int result = command->send();
+    if (result == 3) ++unanswered;
+    changes.RuleWritten(device.kind, {command->id, command->content}, result == 0);
+    if (result != 0) {
+      allCarriedOut = false;
+      LogCommandFailure(door, texts.setCommand, command->record, result);
+    }
+  }
+}
+
+void TSyncRun::ParameterPhases(const TSyncRow& door, TDoorChanges& changes) {
   const int dev = door.DeviceId;
   const QString devText = QString::number(dev);
   IProgress& progress = host.Progress();
@@ -441,14 +531,16 @@ void TSyncRun::ParameterPhases(const TSyncRow& door) {
   auto named = [](const char* kind, int id) {
     return QLatin1String(kind) + QLatin1Char(' ') + QString::number(id);
   };
+  changes.BeginRules();
 
   TTimeZoneOp zones;
   report(ParameterPhase(
-      door,
+      door, changes,
       {_("Clean invalid time zone data..."), _("Setting time zone..."), _("Set time zone success"),
        _("Set time zone failure"), QStringLiteral("MjDeleteTimeZone(255)"),
        QStringLiteral("MjSetTimeZone")},
-      [&] { return zones.ClearDevice(port, devText, progress); },
+      {TRuleKind::TimeZone, [&] { return zones.ClearDevice(port, devText, progress); },
+       [&](int id) { return MjDeleteTimeZone(port, dev, id); }, QStringLiteral("MjDeleteTimeZone")},
       [&] {
         std::vector<TTimeZone> records;
         zones.GetAll(records);
@@ -465,8 +557,8 @@ void TSyncRun::ParameterPhases(const TSyncRow& door) {
                         QStringLiteral(" is no time: '") + z.Slots[k].Bgn + QLatin1Char('\'');
             }
           }
-          commands.push_back(
-              {z.ZoneId, record, [=] { return MjSetTimeZone(port, dev, z.ZoneId, begin, mode); }});
+          commands.push_back({z.ZoneId, record, Content(begin, mode),
+                              [=] { return MjSetTimeZone(port, dev, z.ZoneId, begin, mode); }});
         }
         return commands;
       },
@@ -474,17 +566,19 @@ void TSyncRun::ParameterPhases(const TSyncRow& door) {
 
   TWeekSchemeOp weeks;
   report(ParameterPhase(
-      door,
+      door, changes,
       {_("Clean invalid week plan data..."), _("Setting week plan..."), _("Set week plan success"),
        _("Set week plan failure"), QStringLiteral("MjDeleteWeekScheme(255)"),
        QStringLiteral("MjSetWeekScheme")},
-      [&] { return weeks.ClearDevice(port, devText, progress); },
+      {TRuleKind::WeekPlan, [&] { return weeks.ClearDevice(port, devText, progress); },
+       [&](int id) { return MjDeleteWeekScheme(port, dev, id); },
+       QStringLiteral("MjDeleteWeekScheme")},
       [&] {
         std::vector<TWeekScheme> records;
         weeks.GetAll(records);
         std::vector<TPhaseCommand> commands;
         for (const TWeekScheme& w : records) {
-          commands.push_back({w.WkSchemeId, named("week plan", w.WkSchemeId),
+          commands.push_back({w.WkSchemeId, named("week plan", w.WkSchemeId), Content(w.Wk),
                               [=] { return MjSetWeekScheme(port, dev, w.WkSchemeId, w.Wk); }});
         }
         return commands;
@@ -493,11 +587,12 @@ void TSyncRun::ParameterPhases(const TSyncRow& door) {
 
   THolidayOp holidays;
   report(ParameterPhase(
-      door,
+      door, changes,
       {_("Clean invalid holiday data..."), _("Setting holiday..."), _("Setting holiday success"),
        _("Setting holiday failure"), QStringLiteral("MjDeleteHoliday(255)"),
        QStringLiteral("MjSetHoliday")},
-      [&] { return holidays.ClearDevice(port, devText, progress); },
+      {TRuleKind::Holiday, [&] { return holidays.ClearDevice(port, devText, progress); },
+       [&](int id) { return MjDeleteHoliday(port, dev, id); }, QStringLiteral("MjDeleteHoliday")},
       [&] {
         std::vector<THoliday> records;
         holidays.GetAll(records);
@@ -505,11 +600,12 @@ void TSyncRun::ParameterPhases(const TSyncRow& door) {
         for (const THoliday& h : records) {
           const QDate b = h.HolidayBgn.date();
           const QDate e = h.HolidayEnd.date();
-          commands.push_back({h.HolidayId, named("holiday", h.HolidayId), [=] {
-                                return MjSetHoliday(port, dev, h.HolidayId, h.ZoneId, b.year(),
-                                                    b.month(), b.day(), e.year(), e.month(),
-                                                    e.day());
-                              }});
+          commands.push_back(
+              {h.HolidayId, named("holiday", h.HolidayId),
+               Content(h.ZoneId, b.year(), b.month(), b.day(), e.year(), e.month(), e.day()), [=] {
+                 return MjSetHoliday(port, dev, h.HolidayId, h.ZoneId, b.year(), b.month(), b.day(),
+                                     e.year(), e.month(), e.day());
+               }});
         }
         return commands;
       },
@@ -518,19 +614,21 @@ void TSyncRun::ParameterPhases(const TSyncRow& door) {
   Status(_("Setting holiday plan..."));
   THolidayPlanOp plans;
   report(ParameterPhase(
-      door,
+      door, changes,
       {_("Clean invalid holiday plan data..."), _("Setting holiday plan..."),
        _("Set holiday plan success"), _("Set holiday plan failure"),
        QStringLiteral("MjDeleteHolidayPlan(255)"), QStringLiteral("MjSetHolidayPlan")},
-      [&] { return plans.ClearDevice(port, devText, progress); },
+      {TRuleKind::HolidayPlan, [&] { return plans.ClearDevice(port, devText, progress); },
+       [&](int id) { return MjDeleteHolidayPlan(port, dev, id); },
+       QStringLiteral("MjDeleteHolidayPlan")},
       [&] {
         std::vector<THolidayPlan> records;
         plans.GetAll(records);
         std::vector<TPhaseCommand> commands;
         for (const THolidayPlan& p : records) {
-          commands.push_back({p.HolidayPlanId, named("holiday plan", p.HolidayPlanId), [=] {
-                                return MjSetHolidayPlan(port, dev, p.HolidayPlanId, p.HolidayId);
-                              }});
+          commands.push_back(
+              {p.HolidayPlanId, named("holiday plan", p.HolidayPlanId), Content(p.HolidayId),
+               [=] { return MjSetHolidayPlan(port, dev, p.HolidayPlanId, p.HolidayId); }});
         }
         return commands;
       },
@@ -539,11 +637,13 @@ void TSyncRun::ParameterPhases(const TSyncRow& door) {
   Status(_("Setting group..."));
   TControlGroupOp groups;
   report(ParameterPhase(
-      door,
+      door, changes,
       {_("Clean invalid group data..."), _("Setting group data..."), _("Set group success"),
        _("Set group failure"), QStringLiteral("MjDeleteControlGroup(255)"),
        QStringLiteral("MjSetControlGroup")},
-      [&] { return groups.ClearDevice(port, devText, progress); },
+      {TRuleKind::ControlGroup, [&] { return groups.ClearDevice(port, devText, progress); },
+       [&](int id) { return MjDeleteControlGroup(port, dev, id); },
+       QStringLiteral("MjDeleteControlGroup")},
       [&] {
         std::vector<TControlGroup> records;
         groups.GetAll(records);
@@ -551,7 +651,8 @@ void TSyncRun::ParameterPhases(const TSyncRow& door) {
         for (const TControlGroup& g : records) {
           const bool enabled = g.HldPlanEnabled.startsWith(QLatin1Char('1'));
           const int plan = (!enabled && g.HolidayPlanId > 99) ? 1 : g.HolidayPlanId;
-          commands.push_back({g.CGrpId, named("control group", g.CGrpId), [=] {
+          commands.push_back({g.CGrpId, named("control group", g.CGrpId),
+                              Content(g.WkSchemeId, enabled, plan), [=] {
                                 return MjSetControlGroup(port, dev, g.CGrpId, g.WkSchemeId, enabled,
                                                          plan);
                               }});
@@ -563,11 +664,12 @@ void TSyncRun::ParameterPhases(const TSyncRow& door) {
   Status(_("Setting input port..."));
   TInPortOperater inPorts;
   report(ParameterPhase(
-      door,
+      door, changes,
       {_("Clean invalid input port data..."), _("Setting input port..."),
        _("Set input port success"), _("Set input port failure"),
        QStringLiteral("MjClearInPort(1..3)"), QStringLiteral("MjSetInPort")},
-      [&] { return inPorts.ClearDeviceInPorts(port, devText, progress); },
+      {TRuleKind::InPort, [&] { return inPorts.ClearDeviceInPorts(port, devText, progress); },
+       [&](int id) { return MjClearInPort(port, dev, id); }, QStringLiteral("MjClearInPort")},
       [&] {
         std::vector<TPhaseCommand> commands;
         for (const TInPort& p : inPorts.LoadInPorts(door.DoorKey)) {
@@ -578,7 +680,10 @@ void TSyncRun::ParameterPhases(const TSyncRow& door) {
             record += QStringLiteral(", valid times are no times: '") + p.Bgntime +
                       QStringLiteral("' to '") + p.Endtime + QLatin1Char('\'');
           }
-          commands.push_back({0, record, [=] {
+          commands.push_back({p.Portnum, record,
+                              Content(p.Fncid, p.Isenable == QLatin1String("1"),
+                                      p.Ishigh == QLatin1String("1"), begin, end),
+                              [=] {
                                 return MjSetInPort(port, dev, p.Portnum, p.Fncid,
                                                    p.Isenable == QLatin1String("1"),
                                                    p.Ishigh == QLatin1String("1"), begin, end);
@@ -591,22 +696,39 @@ void TSyncRun::ParameterPhases(const TSyncRow& door) {
   Status(_("Setting output port..."));
   TOutPortOperater outPorts;
   report(ParameterPhase(
-      door,
+      door, changes,
       {_("Clean invalid output port data..."), _("Setting output port..."),
        _("Set output port success"), _("Set output port failure"),
        QStringLiteral("MjClearOutPort(1..3)"), QStringLiteral("MjSetOutPort")},
-      [&] { return outPorts.ClearDeviceOutPorts(port, devText, progress); },
+      {TRuleKind::OutPort, [&] { return outPorts.ClearDeviceOutPorts(port, devText, progress); },
+       [&](int id) { return MjClearOutPort(port, dev, id); }, QStringLiteral("MjClearOutPort")},
       [&] {
         std::vector<TPhaseCommand> commands;
         for (const TOutPort& p : outPorts.LoadOutPorts(door.DoorKey)) {
-          commands.push_back({0, named("output port", p.Portnum), [=] {
-                                return MjSetOutPort(port, dev, p.Portnum, p.Fncid, p.delaytime);
-                              }});
+          commands.push_back(
+              {p.Portnum, named("output port", p.Portnum), Content(p.Fncid, p.delaytime),
+               [=] { return MjSetOutPort(port, dev, p.Portnum, p.Fncid, p.delaytime); }});
         }
         return commands;
       },
       false));
+  changes.EndRules();
 }
+
+// The run's queue deletions are its own while this lives (see TControllerStateOp).
+class TOwnRun {
+ public:
+  TOwnRun() { TControllerStateOp::BeginOwnRun(); }
+  ~TOwnRun() {
+    try {
+      TControllerStateOp::EndOwnRun();
+    } catch (const std::exception&) {
+      // Left set, the mark makes every door's state unknown to the next run: safe.
+    }
+  }
+  TOwnRun(const TOwnRun&) = delete;
+  TOwnRun& operator=(const TOwnRun&) = delete;
+};
 
 }  // namespace
 
@@ -629,6 +751,7 @@ TSyncOutcome TCommSyncEngine::Run(const std::vector<TSyncRow>& rows, const TSync
       return outcome;
     }
     outcome.PortOpened = true;
+    TOwnRun ownRun;
     TSyncRun run(host, options, outcome);
     host.StopRequested();  // an earlier press does not count
     for (size_t row = 0; row < rows.size(); ++row) {
@@ -644,6 +767,7 @@ TSyncOutcome TCommSyncEngine::Run(const std::vector<TSyncRow>& rows, const TSync
       run.SyncDoor(static_cast<int>(row), door);
     }
     TRegUserOperater().PurgeWaitingDeletes();
+    TControllerStateOp().PurgeDoorsGone();
     if (outcome.SomeOnline) HintBox(_("Sync operation Finish"));
   } catch (const std::exception& e) {
     outcome.Failed = true;

@@ -1,7 +1,8 @@
 // The synchronisation engine: for each ticked door, probe the controller, collect its stored
-// records into the archive, set its clock, replace its user entries and (optionally) its time
-// rules and port settings. The window, the command-line tool and the tests drive it through
-// IDeviceLoopHost; it runs on the caller's thread.
+// records into the archive, set its clock, bring its user entries and (optionally) its time
+// rules and port settings up to date with the database: by sending what changed since the
+// controller last confirmed them, or by rewriting them in full. The window, the command-line tool
+// and the tests drive it through IDeviceLoopHost; it runs on the caller's thread.
 #pragma once
 
 #include <QString>
@@ -23,6 +24,9 @@ struct TSyncOptions {
   bool Users = true;    // "Synchronize user"
   bool Params = true;   // "Synchronize Paramater"
   bool Verify = false;  // "Verify": after the user phase, read back the confirmed deletions
+  // "Full rewrite": every entry and record written again, whatever the controller confirmed
+  // before. Otherwise only what changed is sent (a door not trusted is rewritten in full).
+  bool Full = false;
 };
 
 // What a run came to, for callers that need more than the status texts (the command-line

@@ -1,9 +1,11 @@
 #include "device/CommVerify.h"
 
 #include <QSet>
+#include <algorithm>
 
 #include "base/Translation.h"
 #include "base/u_Function.h"
+#include "comm/MjReply.h"
 #include "comm/u_MjComm.h"
 #include "model/bll_RegUser.h"
 #include "model/bll_Revocation.h"
@@ -15,8 +17,10 @@ constexpr int kUnansweredLimit = 3;
 
 enum class THeld { Yes, No, Unknown };
 
-// What the controller holds under `card`. Only a reply with a status of the controller's own
-// (not a transport or frame failure) says that it holds nothing.
+// What the controller holds under `card`. A controller's status for an entry it does not hold
+// is its firmware's choice, so "not held" is proven by comparison only: the answer is the one
+// it gives for a card that cannot have been issued (`absent`), alike in status and data, from a
+// well-formed reply. Any other answer but a whole entry proves nothing.
 struct TEntryRead {
   THeld held = THeld::Unknown;
   int result = 0;
@@ -24,14 +28,17 @@ struct TEntryRead {
   QString userId;
 };
 
-TEntryRead ReadEntry(int device, const QString& card) {
+TEntryRead ReadEntry(int device, const QString& card, const TMjAnswer& absent) {
   TEntryRead read;
+  TMjAnswer answer;
+  read.result = MjAskUser(CurrentComPort, device, card, answer);
   QString kind, password, groupField;
-  read.result = MjGetUser(CurrentComPort, device, card, kind, password, groupField, read.userId);
   if (read.result == 0) {
-    read.held = THeld::Yes;
-    read.group = groupField.left(2).toUpper();
-  } else if (read.result > 9) {
+    if (ReadUserReply(answer.Reply, kind, password, groupField, read.userId) == 0) {
+      read.held = THeld::Yes;
+      read.group = groupField.left(2).toUpper();
+    }
+  } else if (absent.Status != 0 && answer.SameAs(absent)) {
     read.held = THeld::No;
   }
   return read;
@@ -39,11 +46,6 @@ TEntryRead ReadEntry(int device, const QString& card) {
 
 QString Hex2(int value) {
   return QStringLiteral("%1").arg(value & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
-}
-
-// The user id and entry card the synchronisation writes for an authorisation.
-QString WrittenUserId(const TRegUser& reg) {
-  return reg.UID.isEmpty() ? QStringLiteral("FFFF") : reg.UID;
 }
 
 }  // namespace
@@ -81,7 +83,8 @@ TVerifyDoorResult TCommVerifyEngine::VerifyDoor(int row, const TSyncRow& door, b
   const std::vector<TRegUser> grants = regs.GetValidDoorRegs(door.DoorKey);
   QSet<QString> grantedEntries;  // UID and entry card of what the door grants now
   for (const TRegUser& g : grants)
-    grantedEntries.insert(g.UID + QLatin1Char('|') + EntryCard(g.UCard, WrittenUserId(g)));
+    grantedEntries.insert(EntryUserId(g.UID) + QLatin1Char('|') +
+                          EntryCard(g.UCard, EntryUserId(g.UID)));
   host.DoorStatus(row, _("Verifying..."));
   const int total = static_cast<int>(removals.size() + (granted ? grants.size() : 0));
   IProgress& progress = host.Progress();
@@ -108,16 +111,41 @@ TVerifyDoorResult TCommVerifyEngine::VerifyDoor(int row, const TSyncRow& door, b
     if (read.result == 3) ++unanswered;
     return false;
   };
+  // The controller's answer for a card none of ours can be under, asked before the entries and
+  // again after them: a controller whose answer changed meanwhile (busy for a while, say) has
+  // proven no absence in between.
+  const QString unissued = ledger.UnissuedCard();
+  TMjAnswer absent;
+  if (MjAskUser(CurrentComPort, door.DeviceId, unissued, absent) == 3) ++unanswered;
 
-  // Written together when the removals are done: one durable write instead of one per entry
+  // Proven absences, written together at the end: one durable write instead of one per entry
   // (a verification lost to a crash is only done again next time).
   std::vector<int> verified;
-  for (size_t k = 0; k < removals.size(); ++k) {
-    if (!next()) {
-      ledger.MarkVerified(verified);
-      result.Unchecked += static_cast<int>(removals.size() - k);
-      return result;
+  std::vector<TVerifyFinding> grantFindings;
+  auto isMissing = [](const TVerifyFinding& f) { return f.Kind == TVerifyFindingKind::Missing; };
+  auto finish = [&](int notReached) {
+    result.Unchecked += notReached;
+    const int missing =
+        static_cast<int>(std::count_if(grantFindings.begin(), grantFindings.end(), isMissing));
+    if (!verified.empty() || missing > 0) {
+      TMjAnswer again;
+      MjAskUser(CurrentComPort, door.DeviceId, unissued, again);
+      if (!again.SameAs(absent)) {
+        result.Unchecked += static_cast<int>(verified.size()) + missing;
+        result.Confirmed -= static_cast<int>(verified.size());
+        result.GrantedWrong -= missing;
+        verified.clear();
+        grantFindings.erase(std::remove_if(grantFindings.begin(), grantFindings.end(), isMissing),
+                            grantFindings.end());
+      }
     }
+    ledger.MarkVerified(verified);
+    findings.insert(findings.end(), grantFindings.begin(), grantFindings.end());
+    return result;
+  };
+
+  for (size_t k = 0; k < removals.size(); ++k) {
+    if (!next()) return finish(static_cast<int>(removals.size() - k));
     const TRevocation& r = removals[k];
     const QString card = EntryCard(r.UCard, r.UID);
     // Written again since: the entry is on the controller rightly.
@@ -126,10 +154,12 @@ TVerifyDoorResult TCommVerifyEngine::VerifyDoor(int row, const TSyncRow& door, b
       ++result.GrantedAgain;
       continue;
     }
-    const TEntryRead read = ReadEntry(door.DeviceId, card);
+    const TEntryRead read = ReadEntry(door.DeviceId, card, absent);
     if (!count(read)) continue;
-    // The card may be another user's entry by now: only this UID's entry is the revoked one.
-    if (read.held == THeld::Yes && read.userId == r.UID) {
+    if (read.held == THeld::No) {
+      verified.push_back(r.Id);
+      ++result.Confirmed;
+    } else if (read.userId == r.UID) {
       TTransactionGuard transaction;
       regs.AddWaitingDelete(r.UID, r.UCard, r.DeviceId, r.Reason);
       ledger.MarkFoundPresent(r.Id);
@@ -138,31 +168,27 @@ TVerifyDoorResult TCommVerifyEngine::VerifyDoor(int row, const TSyncRow& door, b
       findings.push_back({TVerifyFindingKind::StillPresent, door.DeviceId, door.DoorName, r.UID,
                           card, r.UName, QString()});
     } else {
-      verified.push_back(r.Id);
-      ++result.Confirmed;
+      // The card is another UID's entry by now: this UID's entry is not proven gone.
+      ++result.Unchecked;
     }
   }
-  ledger.MarkVerified(verified);
 
-  if (!granted) return result;
+  if (!granted) return finish(0);
   for (size_t k = 0; k < grants.size(); ++k) {
-    if (!next()) {
-      result.Unchecked += static_cast<int>(grants.size() - k);
-      return result;
-    }
+    if (!next()) return finish(static_cast<int>(grants.size() - k));
     const TRegUser& g = grants[k];
-    const QString userId = WrittenUserId(g);
+    const QString userId = EntryUserId(g.UID);
     const QString card = EntryCard(g.UCard, userId);
-    const TEntryRead read = ReadEntry(door.DeviceId, card);
+    const TEntryRead read = ReadEntry(door.DeviceId, card, absent);
     if (!count(read)) continue;
     if (read.held == THeld::Yes && read.group == Hex2(g.CGrpId) && read.userId == userId) continue;
     ++result.GrantedWrong;
-    const bool missing = read.held == THeld::No;
-    findings.push_back({missing ? TVerifyFindingKind::Missing : TVerifyFindingKind::Different,
-                        door.DeviceId, door.DoorName, g.UID, card, g.UName,
-                        missing ? QString() : read.group + QLatin1Char(' ') + read.userId});
+    const bool gone = read.held == THeld::No;
+    grantFindings.push_back({gone ? TVerifyFindingKind::Missing : TVerifyFindingKind::Different,
+                             door.DeviceId, door.DoorName, g.UID, card, g.UName,
+                             gone ? QString() : read.group + QLatin1Char(' ') + read.userId});
   }
-  return result;
+  return finish(0);
 }
 
 TVerifyOutcome TCommVerifyEngine::Run(const std::vector<TSyncRow>& rows, bool granted) {

@@ -11,7 +11,9 @@ QStringList RevocationColumns() {
 
 QStringList RevocationCells(const TRevocation& e) {
   QString state = RevocationStateText(e.State());
-  if (e.Closure == TRevocationClosure::DoorGone) state += QStringLiteral(": ") + _("door deleted");
+  // Closed with its door: nothing could be sent any more, and nothing was ever proven.
+  if (e.Closure == TRevocationClosure::DoorGone)
+    state += QStringLiteral(": ") + _("door deleted, never proven");
   if (e.Closure == TRevocationClosure::GrantedAgain)
     state += QStringLiteral(": ") + _("granted again");
   return {state,

@@ -10,7 +10,12 @@ const char* const kDefaultPassword = "472274";
 
 TBasicFault CheckBasicFields(const QString& uid, const QString& firstName,
                              const QString& password) {
-  if (uid.size() != kUidLength) return TBasicFault::UidLength;
+  // Four digits: blanks alone (pasted) would store an empty UID, written to the controllers as
+  // FFFF.
+  const QString trimmed = uid.trimmed();
+  if (trimmed.size() != kUidLength ||
+      !std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c >= '0' && c <= '9'; }))
+    return TBasicFault::UidLength;
   if (firstName.isEmpty()) return TBasicFault::NameEmpty;
   if (password.size() != kPasswordLength) return TBasicFault::PasswordLength;
   QString reversed = password;

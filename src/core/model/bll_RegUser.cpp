@@ -32,6 +32,10 @@ QString EntryCard(const QString& card, const QString& uid) {
   return card.isEmpty() ? uid + uid : card;
 }
 
+QString EntryUserId(const QString& uid) {
+  return uid.isEmpty() ? QStringLiteral("FFFF") : uid;
+}
+
 // Fills the fields the open statement selects; `dateAsRead` keeps UInvalidate as stored,
 // otherwise it is read as a date and written back in the fixed date format.
 std::vector<TRegUser> TRegUserOperater::ReadRegs(bool dateAsRead) {
@@ -137,12 +141,14 @@ void TRegUserOperater::AddWaitingDelete(const QString& uid, const QString& card,
 void TRegUserOperater::Queue(const QString& uid, const QString& card, int deviceId,
                              TRevocationReason reason, const QString& userName,
                              const QString& doorName, const QString& expiredOn) {
+  // A user without a UID was written as "FFFF"; an empty card is sent as that written twice.
+  const QString id = EntryUserId(uid);
   TRevocationOp::EnsureLedger();  // before the queue row, which a new ledger would take in
   TTransactionGuard transaction;
   ExecSQL(QStringLiteral("Insert into WaitingDelete (UID, UCard, DeviceId) Values('") +
-          QuotedSql(uid) + QStringLiteral("','") + QuotedSql(card) + QStringLiteral("',") +
+          QuotedSql(id) + QStringLiteral("','") + QuotedSql(card) + QStringLiteral("',") +
           Num(deviceId) + QStringLiteral(")"));
-  TRevocationOp().Record(uid, card, deviceId, reason, userName, doorName, expiredOn);
+  TRevocationOp().Record(id, card, deviceId, reason, userName, doorName, expiredOn);
   transaction.Commit();
 }
 
@@ -150,6 +156,12 @@ void TRegUserOperater::PurgeWaitingDeletes() {
   TRevocationOp().CloseDoorsGone();
   ExecSQL(
       QStringLiteral("Delete from WaitingDelete where DeviceId not in(select DeviceId from Door)"));
+}
+
+int TRegUserOperater::WaitingDeleteCount(int deviceId) {
+  OpenQuery(QStringLiteral("SELECT count(*) from WaitingDelete where DeviceId=") + Num(deviceId),
+            FQuery);
+  return FQuery.Field(0).AsInteger();
 }
 
 bool TRegUserOperater::SendWaitingDeletes(int comNo, int deviceId, IProgress& progress) {
@@ -195,31 +207,31 @@ bool TRegUserOperater::SendWaitingDeletes(int comNo, int deviceId, IProgress& pr
 }
 
 // Queues one entry per row the statement selects: the card as stored, or (cardless) the UID
-// written twice. Any database error is rolled back and swallowed: the caller carries on, and
-// the entries are queued again next time.
+// written twice. Database errors go to the caller, with nothing of it queued.
 void TRegUserOperater::QueueSelectedEntries(const QString& statement, bool cardless,
                                             TRevocationReason reason) {
-  try {
-    OpenQuery(statement, FQuery);
-    TTransactionGuard transaction;
-    const bool expired = reason == TRevocationReason::UserExpired;
-    for (FQuery.First(); !FQuery.Eof(); FQuery.Next()) {
-      auto field = [this](const char* name) { return FQuery.FieldByName(QLatin1String(name)); };
-      const QString uid = field("UID").AsString();
-      const QString card = cardless ? uid + uid : field("UCard").AsString();
-      Queue(uid, card, field("DeviceId").AsInteger(), reason, field("UName").AsString(),
-            field("DName").AsString(), expired ? field("UInvalidate").AsString() : QString());
-    }
-    transaction.Commit();
-  } catch (const std::exception&) {
+  OpenQuery(statement, FQuery);
+  TTransactionGuard transaction;
+  const bool expired = reason == TRevocationReason::UserExpired;
+  for (FQuery.First(); !FQuery.Eof(); FQuery.Next()) {
+    auto field = [this](const char* name) { return FQuery.FieldByName(QLatin1String(name)); };
+    const QString uid = EntryUserId(field("UID").AsString());
+    const QString card = cardless ? uid + uid : field("UCard").AsString();
+    Queue(uid, card, field("DeviceId").AsInteger(), reason, field("UName").AsString(),
+          field("DName").AsString(), expired ? field("UInvalidate").AsString() : QString());
   }
+  transaction.Commit();
 }
 
 void TRegUserOperater::QueueExpiredDeletes(int doorId) {
-  QueueSelectedEntries(QLatin1String(kQueuedEntries) + QStringLiteral("reguser.Did=") +
-                           Num(doorId) + QStringLiteral(" and UserInfo.UInvalidate<'") +
-                           FormatDate(Today()) + QStringLiteral("' "),
-                       false, TRevocationReason::UserExpired);
+  // The synchronisation carries on: the entries are queued again next time.
+  try {
+    QueueSelectedEntries(QLatin1String(kQueuedEntries) + QStringLiteral("reguser.Did=") +
+                             Num(doorId) + QStringLiteral(" and UserInfo.UInvalidate<'") +
+                             FormatDate(Today()) + QStringLiteral("' "),
+                         false, TRevocationReason::UserExpired);
+  } catch (const std::exception&) {
+  }
 }
 
 void TRegUserOperater::QueueCardlessDeletes(int userKey) {
@@ -230,16 +242,20 @@ void TRegUserOperater::QueueCardlessDeletes(int userKey) {
 
 void TRegUserOperater::QueueCardDeletes(int userKey, TRevocationReason reason) {
   for (const TRegUser& reg : GetUserRegsDetailed(userKey)) {
-    if (!reg.UID.isEmpty() && !reg.UCard.isEmpty())
-      Queue(reg.UID, reg.UCard, reg.DeviceId, reason, reg.UName, reg.DName);
+    if (!reg.UCard.isEmpty()) Queue(reg.UID, reg.UCard, reg.DeviceId, reason, reg.UName, reg.DName);
   }
 }
 
 void TRegUserOperater::QueueUserEntries(int userKey, TRevocationReason reason) {
   for (const TRegUser& reg : GetUserRegsDetailed(userKey)) {
-    if (!reg.UID.isEmpty())
-      Queue(reg.UID, EntryCard(reg.UCard, reg.UID), reg.DeviceId, reason, reg.UName, reg.DName);
+    const QString id = EntryUserId(reg.UID);
+    Queue(id, EntryCard(reg.UCard, id), reg.DeviceId, reason, reg.UName, reg.DName);
   }
+}
+
+bool TRegUserOperater::UserExists(int userKey) {
+  OpenQuery(QStringLiteral("select 1 from UserInfo where UKey=") + Num(userKey), FQuery);
+  return !FQuery.IsEmpty();
 }
 
 bool TRegUserOperater::RemoveAuthorization(const std::vector<TRegUser>& regs) {
@@ -248,9 +264,11 @@ bool TRegUserOperater::RemoveAuthorization(const std::vector<TRegUser>& regs) {
     TTransactionGuard transaction;
     for (const TRegUser& reg : regs) {
       DeleteReg(reg.RecordId);
-      if (!reg.UID.isEmpty())
-        Queue(reg.UID, EntryCard(reg.UCard, reg.UID), reg.DeviceId,
-              TRevocationReason::AuthorisationRemoved, reg.UName, reg.DName);
+      // The authorisation of a user row that is gone was never written: nothing to remove.
+      if (!UserExists(reg.UKey)) continue;
+      const QString id = EntryUserId(reg.UID);
+      Queue(id, EntryCard(reg.UCard, id), reg.DeviceId, TRevocationReason::AuthorisationRemoved,
+            reg.UName, reg.DName);
     }
     transaction.Commit();
   } catch (const std::exception&) {

@@ -13,6 +13,8 @@
 // The card that identifies a user entry on a controller: the user's card, or for a user
 // without a card the UID written twice.
 QString EntryCard(const QString& card, const QString& uid);
+// The user id of a user's entry on a controller: the UID, or "FFFF" for a user without one.
+QString EntryUserId(const QString& uid);
 
 class TRegUserOperater {
  public:
@@ -33,11 +35,14 @@ class TRegUserOperater {
   void DeleteDoorRegs(int doorId);
 
   // Queues one controller entry for deletion and records it in the revocation ledger, both or
-  // neither.
+  // neither. An empty UID is queued as the entry was written: "FFFF".
   void AddWaitingDelete(const QString& uid, const QString& card, int deviceId,
                         TRevocationReason reason = TRevocationReason::AuthorisationRemoved);
   // Drops the queued entries of controllers no door has any more.
   void PurgeWaitingDeletes();
+  // The deletions queued for one controller and not yet confirmed by it. While there are any,
+  // its door must keep its device number, or they would never reach the controller.
+  int WaitingDeleteCount(int deviceId);
   // Sends the queued deletions of one controller, UID then entry card. A confirmed row is
   // removed together with its duplicates; the others stay queued. Gives up at the row after
   // the fourth unanswered command. True when no deletion of the controller is left queued.
@@ -45,11 +50,12 @@ class TRegUserOperater {
   // Queues the entries of the door's users whose validity ended before today. Database errors
   // are rolled back and swallowed.
   void QueueExpiredDeletes(int doorId);
-  // Queues the card-less entries (UID written twice) of a user who has just got a card, one
-  // per authorisation. Database errors are rolled back and swallowed.
+  // Queues the card-less entries (UID written twice) of a user who is getting a card, one per
+  // authorisation; run before the card is stored, in the same transaction. Database errors go
+  // to the caller (a card stored without them would leave those entries on the controllers).
   void QueueCardlessDeletes(int userKey);
   // Queues the entries of a user whose card is being taken away (deleted or reclaimed): one
-  // per authorisation whose UID and card are both set. Database errors go to the caller.
+  // per authorisation, when the user has a card. Database errors go to the caller.
   void QueueCardDeletes(int userKey, TRevocationReason reason = TRevocationReason::CardDeleted);
   // Queues every entry the controllers may hold for the user as stored now (its UID with its
   // card, or the UID written twice), one per authorisation: before the user goes, or before
@@ -67,6 +73,7 @@ class TRegUserOperater {
  private:
   std::vector<TRegUser> ReadRegs(bool dateAsRead);
   void QueueSelectedEntries(const QString& statement, bool cardless, TRevocationReason reason);
+  bool UserExists(int userKey);
   void Queue(const QString& uid, const QString& card, int deviceId, TRevocationReason reason,
              const QString& userName, const QString& doorName,
              const QString& expiredOn = QString());

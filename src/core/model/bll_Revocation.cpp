@@ -2,7 +2,7 @@
 
 #include "base/Translation.h"
 #include "base/u_Function.h"
-#include "data/db_Connect.h"
+#include "data/db_FirstUse.h"
 
 namespace {
 
@@ -87,24 +87,11 @@ TRevocationState TRevocation::State() const {
 }
 
 void TRevocationOp::EnsureLedger() {
-  static int checkedOpen = -1;  // the open of the database the ledger is known to exist in
-  gConn();
-  const int open = TdbConnect::Instance().OpenCount();
-  if (checkedOpen == open) return;
-  TQuery query;
-  OpenQuery(
-      QStringLiteral("select 1 from sqlite_master where type='table' and name='RevocationLedger'"),
-      query);
-  // Seen or made inside a transaction, the table may go again with a rollback: then it is
-  // looked for again next time.
-  const bool lasting = !InTrans();
-  if (query.IsEmpty()) {
-    TTransactionGuard transaction;
+  static int checkedOpen = -1;
+  EnsureTable(checkedOpen, QStringLiteral("RevocationLedger"), [] {
     ExecSQL(QLatin1String(kCreateLedger));
     RecordQueuedElsewhere(QString());
-    transaction.Commit();
-  }
-  if (lasting) checkedOpen = open;
+  });
 }
 
 void TRevocationOp::RecordQueuedElsewhere(const QString& deviceCondition) {
@@ -119,8 +106,10 @@ void TRevocationOp::RecordQueuedElsewhere(const QString& deviceCondition) {
                          "1=1 ") +
           deviceCondition +
           QStringLiteral(") w where not exists (select 1 from RevocationLedger l where "
-                         "l.UID=w.UID and l.UCard=w.UCard and l.DeviceId=w.DeviceId") +
-          QLatin1String(kOpen) + QStringLiteral(")"));
+                         "l.UID=w.UID and l.UCard=w.UCard and l.DeviceId=w.DeviceId and "
+                         "l.Closed=0 and (l.VerifiedAt is null or l.Reason=") +
+          // An expiry queued again after its verification is that verified revocation.
+          Num(static_cast<int>(TRevocationReason::UserExpired)) + QStringLiteral("))"));
 }
 
 void TRevocationOp::RecordUnledgered(int deviceId) {
@@ -200,6 +189,21 @@ void TRevocationOp::CloseGrantedAgain(int id) {
           NowText() + QStringLiteral(" where LedgerId=") + Num(id));
 }
 
+void TRevocationOp::CloseRegranted(int deviceId, const QStringList& entries) {
+  if (entries.isEmpty()) return;
+  EnsureLedger();
+  QStringList keys;
+  for (const QString& entry : entries) keys << Quoted(entry);
+  // The expiry queues a card-less user's entry with an empty card: its entry card is the UID
+  // written twice.
+  ExecSQL(QStringLiteral("update RevocationLedger set Closed=") +
+          Num(static_cast<int>(TRevocationClosure::GrantedAgain)) + QStringLiteral(", ClosedAt=") +
+          NowText() + QStringLiteral(" where DeviceId=") + Num(deviceId) +
+          QStringLiteral(" and Closed=0 and VerifiedAt is not null and UID||'|'||(case when "
+                         "UCard='' then UID||UID else UCard end) in (") +
+          keys.join(QLatin1Char(',')) + QStringLiteral(")"));
+}
+
 void TRevocationOp::CloseDoorsGone() {
   EnsureLedger();
   ExecSQL(QStringLiteral("update RevocationLedger set Closed=") +
@@ -263,4 +267,23 @@ std::vector<TRevocation> TRevocationOp::PendingForDevice(int deviceId) {
 std::vector<TRevocation> TRevocationOp::SentUnverified(int deviceId) {
   return Read(QStringLiteral("DeviceId=") + Num(deviceId) +
               QStringLiteral(" and Closed=0 and SentAt is not null and VerifiedAt is null"));
+}
+
+QString TRevocationOp::UnissuedCard() {
+  EnsureLedger();
+  // 99999998 downwards: halves that differ (no UID written twice), at the top of the range
+  // where issued cards are rare.
+  for (int n = 98; n >= 0; --n) {
+    const QString card = QStringLiteral("999999%1").arg(n, 2, 10, QLatin1Char('0'));
+    const QString c = Quoted(card);
+    OpenQuery(QStringLiteral("select 1 from UserInfo where UCard=") + c +
+                  QStringLiteral(" union all select 1 from WaitingDelete where UCard=") + c +
+                  QStringLiteral(" union all select 1 from RevocationLedger where UCard=") + c +
+                  QStringLiteral(" union all select 1 from WaitingCard where CardNo=") + c +
+                  QStringLiteral(" union all select 1 from Cards where card=") + c +
+                  QStringLiteral(" limit 1"),
+              FQuery);
+    if (FQuery.IsEmpty()) return card;
+  }
+  return QStringLiteral("99999899");  // a database that knows all of them
 }

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "data/db_Exec.h"
@@ -77,6 +78,7 @@ class TRevocationOp {
   // the same revocation: it becomes pending again and keeps its first reason and time. With
   // `expiredOn` (a user's last valid day), an expiry of that entry recorded after that day is
   // the same one too, even when verified: the synchronisation queues expired users each time.
+  // Once the entry was written to the controller again (CloseRegranted), it is a new one.
   void Record(const QString& uid, const QString& card, int deviceId, TRevocationReason reason,
               const QString& userName = QString(), const QString& doorName = QString(),
               const QString& expiredOn = QString());
@@ -88,6 +90,10 @@ class TRevocationOp {
   void MarkFoundPresent(int id);
   // The entry is on the controller rightly: the user holds that door again.
   void CloseGrantedAgain(int id);
+  // The controller confirmed storing these entries ("UID|entry card") again: their verified
+  // revocations no longer stand (closed as granted again), so a later removal of the same entry
+  // is a new revocation, an expiry included.
+  void CloseRegranted(int deviceId, const QStringList& entries);
   // Closes the unverified entries of controllers no door has any more.
   void CloseDoorsGone();
 
@@ -97,6 +103,10 @@ class TRevocationOp {
   std::vector<TRevocation> PendingForDevice(int deviceId);
   // What a verify checks: the entries of one controller confirmed but not yet verified.
   std::vector<TRevocation> SentUnverified(int deviceId);
+  // A card number that no user, queued or recorded revocation, or card list of the database
+  // knows, and that is no UID written twice: no controller entry of ours can be under it, so a
+  // controller's answer for it is its answer for an entry it does not hold.
+  QString UnissuedCard();
 
  private:
   std::vector<TRevocation> Read(const QString& where);

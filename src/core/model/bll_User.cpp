@@ -151,6 +151,15 @@ std::vector<TUserInfo> TUserOperater::GetUsers() {
   return ReadUsers(true);
 }
 
+bool TUserOperater::LoadUser(int userKey, TUserInfo& user) {
+  OpenQuery(QLatin1String(kUserColumns) + QStringLiteral("where UKey=") + QString::number(userKey),
+            FQuery);
+  const std::vector<TUserInfo> found = ReadUsers(true);
+  if (found.empty()) return false;
+  user = found.front();
+  return true;
+}
+
 std::vector<TUserInfo> TUserOperater::GetUsersOfGroup(int groupId) {
   OpenQuery(QLatin1String(kUserColumns) + QStringLiteral("where UGrpId=") + Num(groupId) +
                 QStringLiteral(" order by UID"),

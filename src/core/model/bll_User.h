@@ -54,6 +54,8 @@ class TUserOperater {
   std::vector<TUserInfo> SearchUsers(const QString& text);
   // Card-less users of a group, with UKey, UGrpId, UID, UName, UFName, ULName, UCard only.
   std::vector<TUserInfo> GetCardlessUsersOfGroup(int groupId);
+  // The user as stored now; false when there is no such user.
+  bool LoadUser(int userKey, TUserInfo& user);
   void AddUser(const TUserInfo& user);     // the key is left to the database
   void UpdateUser(const TUserInfo& user);  // every column but the key
   void DeleteUser(int userKey);

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QTreeWidget>
 #include <utility>
@@ -137,7 +138,12 @@ class TNumericKeyFilter : public QObject {
 }  // namespace
 
 void InstallNumericKeyFilter(QLineEdit* edit) {
-  if (edit) edit->installEventFilter(new TNumericKeyFilter(edit));
+  if (!edit) return;
+  edit->installEventFilter(new TNumericKeyFilter(edit));
+  // Pasted or dropped text passes no key filter: the box takes it only when it is digits after
+  // an optional leading "+", as typing allows.
+  static const QRegularExpression numeric(QStringLiteral("\\+?[0-9]*"));
+  edit->setValidator(new QRegularExpressionValidator(numeric, edit));
 }
 
 // ---- keys -------------------------------------------------------------------------------

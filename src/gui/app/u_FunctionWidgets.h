@@ -90,7 +90,8 @@ void OnKeyPress(QWidget* widget, std::function<bool(const QKeyEvent&)> handle);
 void NumericKeyFilter(const QLineEdit* edit, QChar& key);
 
 // Puts NumericKeyFilter on an edit box's typed characters. Keys that type nothing (arrows,
-// Delete, Enter, Tab) and shortcuts with Ctrl pass untouched.
+// Delete, Enter, Tab) and shortcuts with Ctrl pass untouched. Pasted text is taken only when it
+// is what typing could give (digits after an optional leading "+").
 void InstallNumericKeyFilter(QLineEdit* edit);
 
 // ---- tree check boxes ---------------------------------------------------------------------

@@ -52,6 +52,8 @@ TfrmCommSync::TfrmCommSync(QWidget* parent) : TfrmDeviceBase(parent) {
   addBox("chkUserSync", "Label4", N_("Synchronize user"), 2, chkUserSync, Label4);
   addBox("chkParamSync", "Label5", N_("Synchronize Paramater"), 3, chkParamSync, Label5);
   addBox("chkVerify", "lblVerify", N_("Verify"), 4, chkVerify, lblVerify);
+  addBox("chkFullRewrite", "lblFullRewrite", N_("Full rewrite"), 5, chkFullRewrite, lblFullRewrite);
+  chkFullRewrite->setAccessibleName(N_("Full rewrite"));
   options->setColumnStretch(1, 1);
   layout->addLayout(options);
 
@@ -124,6 +126,14 @@ void TfrmCommSync::FormShow() {
   }
 }
 
+void TfrmCommSync::TickOnly(int doorKey) {
+  for (int i = 0; i < lvDoor->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = lvDoor->topLevelItem(i);
+    item->setCheckState(kDevice,
+                        item->text(kDoorKey).toInt() == doorKey ? Qt::Checked : Qt::Unchecked);
+  }
+}
+
 void TfrmCommSync::closeEvent(QCloseEvent* event) {
   if (running) {  // the run ends first; closing asks it to stop
     stopPressed = true;
@@ -148,6 +158,7 @@ bool TfrmCommSync::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Label4) chkUserSync->toggle();
     if (watched == Label5) chkParamSync->toggle();
     if (watched == lblVerify) chkVerify->toggle();
+    if (watched == lblFullRewrite) chkFullRewrite->toggle();
   }
   if (running && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
@@ -220,13 +231,21 @@ void TfrmCommSync::btnOKClick() {
   TSyncOptions options{chkCollect->isChecked(), chkUserSync->isChecked(),
                        chkParamSync->isChecked()};
   options.Verify = chkVerify->isChecked();
+  options.Full = chkFullRewrite->isChecked();
   SetBusy(true);
   TCommSyncEngine(*this).Run(rows, options);
   SetBusy(false);
 }
 
+// The row shows the latest status; its tool tip keeps every status of the door's run, so that
+// what was written and why a door was rewritten in full stay readable after the run.
 void TfrmCommSync::DoorStatus(int row, const QString& text) {
-  if (QTreeWidgetItem* item = lvDoor->topLevelItem(row)) item->setText(kStatus, text);
+  if (QTreeWidgetItem* item = lvDoor->topLevelItem(row)) {
+    item->setText(kStatus, text);
+    const QString earlier = item->toolTip(kStatus);
+    item->setToolTip(
+        kStatus, text.isEmpty() || earlier.isEmpty() ? text : earlier + QLatin1Char('\n') + text);
+  }
   lvDoor->repaint();
 }
 

@@ -28,6 +28,8 @@ class TfrmCommSync : public TfrmDeviceBase {
   QLabel* Label5;
   QCheckBox* chkVerify;  // read back the confirmed deletions after each door's user phase
   QLabel* lblVerify;
+  QCheckBox* chkFullRewrite;  // every entry and record written again, not only what changed
+  QLabel* lblFullRewrite;
   QTreeWidget* lvDoor;
   QProgressBar* pbSync;
   QPushButton* sbAll;
@@ -40,6 +42,8 @@ class TfrmCommSync : public TfrmDeviceBase {
 
  public slots:
   void FormShow();
+  // Ticks the row of this door alone (the door page's offer to send a door's removals).
+  void TickOnly(int doorKey);
   void sbAllClick();
   void sbClearAllClick();
   void sbCheckOnClick();

@@ -28,6 +28,7 @@
 #include "data/db_Exec.h"
 #include "device/ListColumns.h"
 #include "model/bll_IOPort.h"
+#include "model/bll_RegUser.h"
 #include "model/bll_door.h"
 #include "screens/DoorFram.h"
 #include "screens/IOPortSetup.h"
@@ -499,6 +500,16 @@ bool TfrmDoorInfo::ValidateDoor() {
   TDoorOp store;
   if (store.DeviceIdExists(door.DeviceId, doorKey))
     return fail(_("Current device number already existed."), edtDeviceId);
+  // Removals queued for the old number reach the controller only under that number.
+  if (Mode() != kCreate && door.DeviceId != editDoor.DeviceId) {
+    const int waiting = TRegUserOperater().WaitingDeleteCount(editDoor.DeviceId);
+    if (waiting > 0)
+      return fail(_("%1 removals are still waiting to be sent to device number %2. Synchronize "
+                    "the door first: then its device number can be changed.")
+                      .arg(waiting)
+                      .arg(editDoor.DeviceId),
+                  edtDeviceId);
+  }
   if (store.DoorNameExists(door.DName, doorKey))
     return fail(_("Current door name already existed."), edt_dName);
   if (!IsValidDoor(door))

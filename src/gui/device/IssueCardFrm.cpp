@@ -28,6 +28,7 @@
 #include "comm/u_MjComm.h"
 #include "data/bll_SerialPort.h"
 #include "device/ListColumns.h"
+#include "device/UserInfoFrm.h"
 #include "model/bll_Card.h"
 #include "model/bll_RegUser.h"
 #include "model/bll_User.h"
@@ -493,9 +494,15 @@ void TfrmIssueCard::btnOKClick() {
         continue;
       }
       const TUserInfo user = UserOf(row);
-      users.SetUserCard(user.UKey, card.CardNo);
-      cards.DeleteWaitingCard(card.Id);
-      regs.QueueCardlessDeletes(user.UKey);
+      {
+        // The card and the removal of the user's card-less entries: both or neither.
+        TTransactionGuard transaction;
+        regs.QueueCardlessDeletes(user.UKey);
+        users.SetUserCard(user.UKey, card.CardNo);
+        cards.DeleteWaitingCard(card.Id);
+        transaction.Commit();
+      }
+      TfrmUserInfo::UserChanged(user.UKey);
       okCompleted = true;
       delete row;  // stored: a second OK must not store it again
     }

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -23,6 +24,7 @@
 #include "device/DeviceFrm.h"
 #include "device/ListColumns.h"
 #include "model/bll_RegUser.h"
+#include "model/bll_User.h"
 #include "screens/AccessExplainFrm.h"
 #include "screens/RegistFrm.h"
 
@@ -175,6 +177,10 @@ void TfrmUserInfo::CloseCurrent() {
   if (currentCard) currentCard->close();
 }
 
+void TfrmUserInfo::UserChanged(int userKey) {
+  if (currentCard && currentCard->userKey.toInt() == userKey) currentCard->Refresh(false);
+}
+
 TfrmUserInfo* TfrmUserInfo::OpenFor(const TUserInfo& user, QWidget* focusBack) {
   TWaitCursor wait;
   try {
@@ -247,6 +253,30 @@ void TfrmUserInfo::FormShow() {
   }
 }
 
+bool TfrmUserInfo::Refresh(bool tell) {
+  TUserInfo user;
+  try {
+    if (!TUserOperater().LoadUser(userKey.toInt(), user)) {
+      if (tell) HintBox(_("This user no longer exists."));
+      close();
+      return false;
+    }
+  } catch (const std::exception&) {
+    HintBox(_("Load user information error."));
+    return false;
+  }
+  QSet<int> ticked;
+  for (const TCheckRow& row : Rows())
+    if (row.Ticked) ticked.insert(row.Reg.RecordId);
+  ShowUser(user);
+  FormShow();
+  for (int i = 0; i < lvAuthority->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* row = lvAuthority->topLevelItem(i);
+    if (ticked.contains(RegOf(row).RecordId)) row->setCheckState(kDoor, Qt::Checked);
+  }
+  return true;
+}
+
 void TfrmUserInfo::chkAllAuthClick() {
   const Qt::CheckState state = chkAllAuth->isChecked() ? Qt::Checked : Qt::Unchecked;
   for (int i = 0; i < lvAuthority->topLevelItemCount(); ++i)
@@ -285,6 +315,7 @@ void TfrmUserInfo::RowChecked(int row, const TCheckAnswer& answer) {
 }
 
 void TfrmUserInfo::sbCheckClick() {
+  if (!Refresh(true)) return;
   TWaitCursor wait;
   // The card is no device window that closes the port when it closes: a port the check opened
   // is closed after it, or every scheduled run would find it taken until the program ends.
@@ -300,6 +331,7 @@ void TfrmUserInfo::btnWhyClick() {
 }
 
 void TfrmUserInfo::btnAddClick() {
+  if (!Refresh(true)) return;
   TUserInfo user;
   user.UKey = userKey.toInt();
   user.UName = lblTxtUName->text();
@@ -309,6 +341,7 @@ void TfrmUserInfo::btnAddClick() {
 }
 
 void TfrmUserInfo::btnDeleteClick() {
+  if (!Refresh(true)) return;
   std::vector<TRegUser> ticked;
   for (const TCheckRow& row : Rows())
     if (row.Ticked) ticked.push_back(row.Reg);

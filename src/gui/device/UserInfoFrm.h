@@ -41,6 +41,9 @@ class TfrmUserInfo : public TfrmShowBase,
   static TfrmUserInfo* Current();
   // Closes the card shown now, if any (a double click on a node that is no user).
   static void CloseCurrent();
+  // The user of this key was changed or deleted elsewhere: its card, when shown, shows the user
+  // as stored now, or closes when the user is gone.
+  static void UserChanged(int userKey);
 
   QToolButton* SpeedButton1;  // the close button
   QLabel* Label2;
@@ -79,6 +82,10 @@ class TfrmUserInfo : public TfrmShowBase,
   void PlaceBeside(const QWidget* mainWindow);
   // Lists the user's authorisations anew.
   void FormShow();
+  // Reads the user afresh before acting on it: its details and authorisations are shown as
+  // stored now, the ticks kept by authorisation. False when the user is gone: the card closes,
+  // saying so when `tell`.
+  bool Refresh(bool tell);
 
   // IDeviceLoopHost and IProgress of the check: the list repaints between two doors.
   void DoorStatus(int, const QString&) override {}

@@ -19,6 +19,7 @@
 #include "base/Translation.h"
 #include "base/u_Function.h"
 #include "data/db_Exec.h"
+#include "device/CommSyncFrm.h"
 #include "device/DoorInfoFrm.h"
 #include "model/bll_RegUser.h"
 #include "model/bll_door.h"
@@ -488,6 +489,7 @@ void TframDoor::actDelDoorExecute() {
       HintBox(_("Could not delete a door with someone authorized."));
       return;
     }
+    if (!RemovalsSentBeforeDeleting(door)) return;
     if (!HintYesNo(_("Are you sure to delete current door?"))) return;
     TTransactionGuard transaction;  // the door and its authorisations go together
     TRegUserOperater().DeleteDoorRegs(door.Did);
@@ -503,6 +505,23 @@ void TframDoor::actDelDoorExecute() {
   QTreeWidgetItem* next = nodes[qMin(position, static_cast<int>(nodes.size()) - 1)];
   if (next->parent()) next->parent()->setExpanded(true);
   tvDoor->setCurrentItem(next);
+}
+
+// Removals queued for the door's controller reach it only while a door has its device number:
+// they are sent first, in the Synchronize window offered here with this door ticked.
+bool TframDoor::RemovalsSentBeforeDeleting(const TDoor& door) {
+  const int waiting = TRegUserOperater().WaitingDeleteCount(door.DeviceId);
+  if (waiting == 0) return true;
+  if (!HintYesNo(_("%1 removals are still waiting to be sent to this door's controller. "
+                   "Synchronize the door first: then it can be deleted. Synchronize it now?")
+                     .arg(waiting)))
+    return false;
+  {
+    TfrmCommSync sync(window());
+    sync.TickOnly(door.Did);
+    sync.exec();
+  }
+  return TRegUserOperater().WaitingDeleteCount(door.DeviceId) == 0;
 }
 
 void TframDoor::actCopyDoorExecute(QAction* item) {

@@ -109,6 +109,8 @@ class TframDoor : public QFrame {
   // The group of the selected top-level node; false when it is none ("Please select a door
   // group." when `complain`) or the built-in ungrouped or search node.
   bool SelectedStoredGroup(TDoorGrp& group, bool complain) const;
+  // True when no removal waits for the door's controller (any waiting were sent meanwhile).
+  bool RemovalsSentBeforeDeleting(const TDoor& door);
 
   int lastGroupId = -1;
   QTreeWidgetItem* lastDoorNode = nullptr;

@@ -544,6 +544,7 @@ void TframUser::pmmDelUserClick() {
     HintBox(_("The delete operation error."));
     return;
   }
+  TfrmUserInfo::UserChanged(user.UKey);  // its card closes
   QTreeWidgetItem* group = node->parent();
   delete node;
   LastUserNode = nullptr;
@@ -558,7 +559,7 @@ void TframUser::pmmAuthorizeClick() {
     return;
   }
   TfrmRegist dialog(NodeUser(node), this);
-  dialog.exec();
+  if (dialog.exec() == QDialog::Accepted) TfrmUserInfo::UserChanged(NodeUser(node).UKey);
 }
 
 void TframUser::TakeCardAway(bool reclaim) {
@@ -588,6 +589,7 @@ void TframUser::TakeCardAway(bool reclaim) {
   }
   user.UCard.clear();
   node->setData(0, NodeDataRole, QVariant::fromValue(user));
+  TfrmUserInfo::UserChanged(user.UKey);
 }
 
 void TframUser::pmmDelCardClick() {

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -23,6 +24,7 @@
 #include "base/u_Function.h"
 #include "data/bll_config.h"
 #include "data/db_Exec.h"
+#include "device/UserInfoFrm.h"
 #include "model/UserRules.h"
 #include "model/bll_Card.h"
 #include "model/bll_RegUser.h"
@@ -493,18 +495,24 @@ void TfrmUserSet::StoreNewUser(const TUserInfo& user) {
 void TfrmUserSet::StoreModifiedUser(const TUserInfo& user) {
   {
     TTransactionGuard transaction;
+    TRegUserOperater regs;
     // Entries written under the old certificate ID would stay on the controllers.
     if (user.UID != OpenedUser.UID)
-      TRegUserOperater().QueueUserEntries(user.UKey, TRevocationReason::UidChanged);
+      regs.QueueUserEntries(user.UKey, TRevocationReason::UidChanged);
     else if (!CardAtOpen.isEmpty() && user.UCard != CardAtOpen &&
              TUserOperater().UserHasCard(user.UKey))
       // The card was cleared or typed over in the box instead of deleted with its button: the
       // entries of the stored card would stay on the controllers.
-      TRegUserOperater().QueueCardDeletes(user.UKey);
+      regs.QueueCardDeletes(user.UKey);
+    else if (CardAtOpen.isEmpty() && !user.UCard.isEmpty())
+      // A user without a card gets one: the entries under the UID written twice go, read
+      // before the user row changes.
+      regs.QueueCardlessDeletes(user.UKey);
     TUserOperater().UpdateUser(user);
     if (!user.UCard.isEmpty()) TCardOperater().DeleteWaitingCardNo(user.UCard);
     transaction.Commit();
   }
+  TfrmUserInfo::UserChanged(user.UKey);
   if (page) {
     QTreeWidgetItem* node = page->SelectedUserNode();
     if (node && NodeUser(node).UGrpId == user.UGrpId) {
@@ -520,8 +528,6 @@ void TfrmUserSet::StoreModifiedUser(const TUserInfo& user) {
       if (AddUserNode(page->tvUser, user.UGrpId, user)) UpdateGroupCount(page->tvUser);
     }
   }
-  if (CardAtOpen.isEmpty() && !user.UCard.trimmed().isEmpty())
-    TRegUserOperater().QueueCardlessDeletes(user.UKey);
   accept();
 }
 
@@ -571,6 +577,7 @@ void TfrmUserSet::btnEditClearClick() {
       HintBox(_("The delete operation error."));
       return;
     }
+    TfrmUserInfo::UserChanged(UserKey);
     if (page) {
       if (QTreeWidgetItem* node = page->SelectedUserNode()) {
         TUserInfo shown = NodeUser(node);

@@ -21,6 +21,7 @@
 #include "data/bll_Tool.h"
 #include "data/db_Connect.h"
 #include "model/bll_RegUser.h"
+#include "model/bll_ControllerState.h"
 #include "support/TestInstall.h"
 
 namespace {
@@ -189,6 +190,10 @@ TEST_F(Backup, WhileAnotherProcessCollectsEveryCopyIsSoundAndHoldsWhatWasCommitt
 
 TEST_F(Backup, RestoreBringsTheBackupBackAndKeepsTheReplacedFilesAside) {
   StoreSomeData();
+  TControllerStateOp().SetController(1, 1, "000000001");  // door 1's controller confirmed all
+  TControllerStateOp().SetUsersKnown(1, true);
+  TControllerStateOp().SetRulesKnown(1, true);
+  TdbConnect::Instance().Close();
   RecordingHost host;
   const TBackupOutcome backup = BackUp(host);
   ASSERT_TRUE(backup.Ok) << backup.Message.toStdString();
@@ -209,6 +214,10 @@ TEST_F(Backup, RestoreBringsTheBackupBackAndKeepsTheReplacedFilesAside) {
   ASSERT_TRUE(restored.Ok) << restored.Message.toStdString();
   EXPECT_EQ(TBackupEngine::DatabaseFiles(installDir->path()), backup.Files);
   EXPECT_EQ(Scalar("select UName from UserInfo"), "Ann");
+  // The controllers may hold more than the backup knows: the next synchronisation rewrites them.
+  const TDoorState door = TControllerStateOp().Door(1);
+  EXPECT_TRUE(door.Found);
+  EXPECT_FALSE(door.UsersKnown || door.RulesKnown);
   EXPECT_EQ(StoredRecords(installDir->path()), StoredRecords(backup.Folder));
   // What was there (all but the deleted main database) is kept aside.
   EXPECT_EQ(restored.Folder, Path("replaced-20260506-070809"));

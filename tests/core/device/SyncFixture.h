@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -17,7 +18,10 @@ class RecordingHost : public IDeviceLoopHost, public IProgress {
     if (!text.isEmpty()) statuses[row] << text;
   }
   IProgress& Progress() override { return *this; }
-  void ProcessMessages() override { ++pumps; }
+  void ProcessMessages() override {
+    ++pumps;
+    if (onPump) onPump(pumps);
+  }
   bool StopRequested() override {
     ++stopPolls;
     return stopAtPoll > 0 && stopPolls == stopAtPoll;
@@ -36,6 +40,7 @@ class RecordingHost : public IDeviceLoopHost, public IProgress {
   int stopPolls = 0;
   bool answer = true;
   int pumps = 0;
+  std::function<void(int)> onPump;  // called with the pump's number (1-based)
   int rangeMax = -1;
 };
 

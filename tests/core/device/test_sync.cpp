@@ -92,7 +92,8 @@ TEST_F(Sync, TwoControllersAreBroughtUpToDateAndTheirRecordsCollected) {
   ExecSQL("detach may; detach june");
 
   // Clock, users, time rules and ports on the controller.
-  EXPECT_EQ(one.Clock().toString("yyyy-MM-dd HH:mm:ss"), "2024-06-15 12:30:45");
+  // The controller's clock runs on from what was set: a slow run may see it a few seconds later.
+  EXPECT_LE(QDateTime(QDate(2024, 6, 15), QTime(12, 30, 45)).secsTo(one.Clock()), 10);
   EXPECT_EQ(one.WeekDay(), 6);  // Saturday
   const auto users = one.Users();
   ASSERT_EQ(users.size(), 3u);
@@ -122,7 +123,7 @@ TEST_F(Sync, TwoControllersAreBroughtUpToDateAndTheirRecordsCollected) {
   codes = codes.mid(0, secondDoor);
   codes.removeDuplicates();
   EXPECT_EQ(codes,
-            QStringList({"001", "045", "067", "066", "003", "009", "023", "021", "020", "018",
+            QStringList({"001", "045", "067", "066", "003", "063", "009", "023", "021", "020", "018",
                          "017", "015", "026", "024", "014", "012", "034", "032", "037", "035"}));
   EXPECT_EQ(host.statuses[0].first(), "On-Line");
   EXPECT_TRUE(host.statuses[0].contains("Complete collecting"));
@@ -388,6 +389,7 @@ TEST_F(Sync, StatusesOfOneDoorInTheirOrder) {
                                            "Collection is complete.",
                                            "Setting datetime...",
                                            "Set datetime success.",
+                                           "Full rewrite: never synchronised",
                                            "Clean invalid user data...",
                                            "Registing user...",
                                            "Regist user success",
@@ -416,5 +418,7 @@ TEST_F(Sync, StatusesOfOneDoorInTheirOrder) {
                                            "Clean invalid output port data...",
                                            "Setting output port...",
                                            "Set output port success",
+                                           "Full rewrite: 0 entries written, 0 deleted; 0 rule "
+                                           "records written, 0 deleted",
                                            "Sync operation Finish"}));
 }

@@ -2,6 +2,8 @@
 // verified by reading the controller back; a controller that lies is caught.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "comm/u_MjComm.h"
 #include "core/device/SyncFixture.h"
 #include "device/CommVerify.h"
@@ -139,7 +141,8 @@ TEST_F(Verify, GrantedEntriesMissingOrDifferentAreReported) {
   TRevocationOp().MarkSent("0009", "00000099", 1);
 
   const TVerifyOutcome outcome = RunVerify(true);
-  EXPECT_EQ(outcome.Total.Confirmed, 1);
+  EXPECT_EQ(outcome.Total.Confirmed, 0);  // 0009's entry is not proven gone: the card is held
+  EXPECT_EQ(outcome.Total.Unchecked, 1);
   EXPECT_EQ(outcome.Total.StillPresent, 0);
   EXPECT_EQ(outcome.Total.GrantedWrong, 2);
   ASSERT_EQ(outcome.Findings.size(), 2u);
@@ -149,8 +152,9 @@ TEST_F(Verify, GrantedEntriesMissingOrDifferentAreReported) {
   EXPECT_EQ(outcome.Findings[1].Kind, TVerifyFindingKind::Missing);
   EXPECT_EQ(outcome.Findings[1].UID, "0003");
   EXPECT_EQ(host.statuses[0].last(),
-            "1 removals confirmed, 0 still present (queued again), 2 granted entries missing or "
-            "different");
+            "0 removals confirmed, 0 still present (queued again), 2 granted entries missing or "
+            "different; 1 not answered");
+  EXPECT_EQ(Ledger()[0].State(), TRevocationState::Sent);
 }
 
 // A revoked entry that was granted again is rightly there: closed, not queued again.
@@ -210,4 +214,116 @@ TEST_F(Verify, TheSynchronisationVerifiesEachDoorAfterItsUsers) {
       "different"));
   EXPECT_EQ(Ledger()[0].State(), TRevocationState::Verified);
   EXPECT_EQ(controller->Users().count("00000011"), 0u);
+}
+
+// Absence is proven by comparison with a card that cannot have been issued: whatever status
+// the controller gives for an entry it does not hold (01 reads as "port not open" by number),
+// an entry is gone only when answered alike; a busy answer, for the entry or for the card
+// compared with, proves nothing.
+TEST_F(Verify, AbsenceIsProvenOnlyByTheAnswerForAnUnissuedCard) {
+  const int busy = 0x0E;
+  struct Case {
+    const char* name;
+    int notHeld;
+    std::function<void()> before;  // faults from the start of the run
+    int busyAtPump;                // the pump before which a busy answer is planned; 0: none
+    bool verified;
+  };
+  const std::vector<Case> cases = {
+      {"not held answered 01", 0x01, [] {}, 0, true},
+      {"not held answered 10", 0x10, [] {}, 0, true},
+      {"busy for the entry", 0x10, [] {}, 1, false},
+      {"busy for the compared card and the entry", 0x10,
+       [&] { sim->line.AddFault(kv60sim::Fault::Status(busy).On("011").Times(2)); }, 0, false},
+      {"busy for the compared card", 0x01,
+       [&] { sim->line.AddFault(kv60sim::Fault::Status(busy).On("011").Times(1)); }, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRevocationOp::EnsureLedger();
+    ExecSQL("delete from WaitingDelete");
+    ExecSQL("delete from RevocationLedger");
+    sim->line.ClearFaults();
+    controller->SetNotHeldStatus(c.notHeld);
+    TRegUserOperater().AddWaitingDelete("0001", "00000011", 1);
+    TRevocationOp().MarkSent("0001", "00000011", 1);
+    c.before();
+    host = RecordingHost();
+    host.onPump = [&](int pump) {
+      if (pump == c.busyAtPump) sim->line.AddFault(kv60sim::Fault::Status(busy).On("011").Times(1));
+    };
+    const TVerifyOutcome outcome = RunVerify();
+    EXPECT_EQ(outcome.Clean(), c.verified);
+    EXPECT_EQ(outcome.Total.Confirmed, c.verified ? 1 : 0);
+    EXPECT_EQ(outcome.Total.Unchecked, c.verified ? 0 : 1);
+    EXPECT_EQ(Ledger()[0].State(),
+              c.verified ? TRevocationState::Verified : TRevocationState::Sent);
+  }
+}
+
+// An expiry stays one revocation while the synchronisation queues it again and again; once the
+// user was valid and written to the controller again, the next expiry is a new revocation,
+// however its day compares with the first (validity shortened to before it, clock set back).
+TEST_F(Verify, ASecondExpiryOfTheSameEntryIsANewRevocation) {
+  const int user = GrantedUser("0001", "00000011", "2024-06-10");
+  auto validUntil = [&](const QString& day) {
+    ExecSQL("update UserInfo set UInvalidate='" + day + "' where UKey=" + QString::number(user));
+  };
+  SyncUsers();
+  EXPECT_TRUE(RunVerify().Clean());
+  SyncUsers();  // queued again: the same revocation
+  ASSERT_EQ(Ledger().size(), 1u);
+  EXPECT_EQ(Ledger()[0].State(), TRevocationState::Verified);
+
+  validUntil("2099-12-31");
+  SyncUsers();
+  ASSERT_EQ(controller->Users().count("00000011"), 1u);
+  validUntil("2024-06-12");  // before the first expiry was queued
+  SyncUsers();
+  EXPECT_EQ(controller->Users().count("00000011"), 0u);
+  ASSERT_EQ(Ledger().size(), 2u);
+  EXPECT_EQ(Ledger()[0].State(), TRevocationState::Sent);
+  EXPECT_EQ(Ledger()[0].Reason, TRevocationReason::UserExpired);
+  EXPECT_EQ(Ledger()[1].Closure, TRevocationClosure::GrantedAgain);
+  EXPECT_TRUE(RunVerify().Clean());
+
+  FreezeClock(QDateTime(QDate(2024, 6, 11), QTime(9, 0)));  // the clock set back
+  SyncUsers();
+  ASSERT_EQ(controller->Users().count("00000011"), 1u);
+  FreezeClock(QDateTime(QDate(2024, 6, 20), QTime(9, 0)));
+  SyncUsers();
+  EXPECT_EQ(controller->Users().count("00000011"), 0u);
+  ASSERT_EQ(Ledger().size(), 3u);
+  EXPECT_EQ(Ledger()[0].State(), TRevocationState::Sent);
+  EXPECT_EQ(Scalar("select count(*) from RevocationLedger where Closed=0"), "1");
+}
+
+// A user stored without a UID is written as FFFF (card-less: FFFFFFFF); each way of removing
+// its access queues that entry, which the synchronisation deletes and the verify proves gone.
+TEST_F(Verify, EntriesOfAUserWithoutUidAreRevokedAsWritten) {
+  TRegUserOperater regs;
+  const int noCard = AddUser("", "");
+  const int withCard = AddUser("", "00000022");
+  const int expired = AddUser("", "00000033", "2024-06-01");
+  for (int user : {noCard, withCard, expired}) Authorise(user, 1);
+  SyncUsers();
+  ASSERT_EQ(controller->Users().count("FFFFFFFF"), 1u);
+  ASSERT_EQ(controller->Users().count("00000022"), 1u);
+  controller->SetUser(Entry("00000033", "FFFF"));  // written before it expired
+
+  messages.Answer(true);
+  ASSERT_TRUE(regs.RemoveAuthorization(regs.GetUserRegsDetailed(noCard)));
+  regs.QueueCardDeletes(withCard, TRevocationReason::CardReclaimed);
+  ExecSQL("update UserInfo set UCard='' where UKey=" + QString::number(withCard));
+  ExecSQL("delete from RegUser where UKey=" + QString::number(withCard));
+  SyncUsers();
+  EXPECT_TRUE(controller->Users().empty());
+  std::map<QString, TRevocationState> states;
+  for (const TRevocation& r : Ledger()) states[r.UID + " " + r.UCard] = r.State();
+  EXPECT_EQ(states,
+            (std::map<QString, TRevocationState>{{"FFFF FFFFFFFF", TRevocationState::Sent},
+                                                 {"FFFF 00000022", TRevocationState::Sent},
+                                                 {"FFFF 00000033", TRevocationState::Sent}}));
+  EXPECT_TRUE(RunVerify().Clean());
+  for (const TRevocation& r : Ledger()) EXPECT_EQ(r.State(), TRevocationState::Verified);
 }

@@ -129,13 +129,15 @@ TEST_F(Authorisations, ValidityEndingTodayIsStillValid) {
   EXPECT_EQ(validNextDay, QStringList({"0004"}));
 }
 
-TEST_F(Authorisations, QueueingErrorsAreRolledBackAndSwallowed) {
+// The expiry is queued again by the next synchronisation: its errors are swallowed. The
+// card-less entries go with the card being stored: their errors go to the caller.
+TEST_F(Authorisations, QueueingErrorsAreRolledBack) {
   AddReg(AddUser("0001", "", "2020-01-01"), 1);
   AddReg(AddUser("0002", "", "2020-01-01"), 1);
   RefuseOn("insert", "WaitingDelete", "NEW.UID='0002'");
   TRegUserOperater regs;
   EXPECT_NO_THROW(regs.QueueExpiredDeletes(1));
-  EXPECT_NO_THROW(regs.QueueCardlessDeletes(2));
+  EXPECT_THROW(regs.QueueCardlessDeletes(2), std::exception);
   EXPECT_EQ(Count("WaitingDelete"), 0);
   EXPECT_FALSE(InTrans());
 }

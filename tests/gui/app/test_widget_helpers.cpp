@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -120,6 +121,22 @@ TEST_F(WidgetHelpers, NumericKeyFilterTakesDigitsAndALeadingPlusOnly) {
     if (c.taken) {
       EXPECT_EQ(key, c.key);
     }
+  }
+}
+
+// Pasted text passes no key filter: the box takes it whole when typing could give it, else not.
+TEST_F(WidgetHelpers, AFilteredBoxTakesPastedTextOnlyWhenItIsANumber) {
+  const struct {
+    const char* pasted;
+    const char* result;
+  } cases[] = {{"    ", ""}, {"12ab", ""}, {" 0042", ""}, {"0042", "0042"}, {"+17", "+17"}};
+  for (const auto& c : cases) {
+    QLineEdit edit;
+    InstallNumericKeyFilter(&edit);
+    edit.show();
+    QApplication::clipboard()->setText(c.pasted);
+    edit.paste();
+    EXPECT_EQ(edit.text(), c.result) << c.pasted;
   }
 }
 

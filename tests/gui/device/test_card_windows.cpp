@@ -164,6 +164,25 @@ TEST_F(IssueCardWindow, OkStoresTheAssignmentsAndMarksCardsTakenMeanwhile) {
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
+// A card is stored only together with the removal of its user's card-less entries.
+TEST_F(IssueCardWindow, OkStoresNoCardWhoseCardlessEntriesCannotBeQueued) {
+  Authorise(bob, 1, 1);
+  Exec(
+      "create trigger full_queue before insert on WaitingDelete begin select "
+      "raise(abort, 'disk full'); end");
+  TfrmIssueCard dialog;
+  dialog.show();
+  QTreeWidget* list = dialog.lvWaitingCard;
+  dialog.tvUser->setCurrentItem(UserNode(dialog.tvUser, "Bob Doe (0002)"));
+  list->setCurrentItem(list->topLevelItem(0));
+  dialog.btnAddClick();
+  dialog.btnOKClick();
+  EXPECT_EQ(messages.hints, QStringList({"Issue card error."}));
+  EXPECT_EQ(CardOf(bob), "");
+  EXPECT_EQ(Scalar("select count(*) from WaitingCard"), "3");
+  EXPECT_TRUE(dialog.isVisible());
+}
+
 TEST_F(IssueCardWindow, DeletingAWaitingCardAsksFirstAndReturnsItsUser) {
   TfrmIssueCard dialog;
   dialog.show();
@@ -362,6 +381,60 @@ TEST_F(UserCardWindow, DeleteRemovesTheTickedAuthorisationsAndQueuesTheirEntries
   EXPECT_EQ(Texts(card->lvAuthority, 0), QStringList({"Front door [Staff]"}));
   EXPECT_EQ(Scalar("select UID || ' ' || UCard || ' ' || DeviceId from WaitingDelete"),
             "0042 12345678 2");
+}
+
+// The card acts on the user as stored when a button is pressed: a card changed elsewhere is
+// the one checked and revoked; a user deleted elsewhere gets no authorisation, and its card
+// closes.
+TEST_F(UserCardWindow, ActsOnTheUserAsStoredNow) {
+  auto card = Open();
+  Exec(QString("update UserInfo set UCard='87654321' where UKey=%1").arg(user.UKey));
+  controller->SetUser({"01", "01FFFFFF", "FFFFFF", "87654321", "0042"});
+  card->lvAuthority->topLevelItem(0)->setCheckState(0, Qt::Checked);
+  card->sbCheckClick();
+  EXPECT_EQ(card->lblTxtUCard->text(), "87654321");
+  ASSERT_EQ(Requests("011").size(), 1u);
+  EXPECT_EQ(Requests("011")[0].payload, "87654321");
+  EXPECT_EQ(Texts(card->lvAuthority, TfrmUserInfo::kAgrees),
+            QStringList({QString(QChar(0x2713)), ""}));
+
+  messages.Answer(true);
+  card->btnDeleteClick();
+  EXPECT_EQ(Scalar("select UID || ' ' || UCard || ' ' || DeviceId from WaitingDelete"),
+            "0042 87654321 1");
+
+  Exec(QString("delete from UserInfo where UKey=%1").arg(user.UKey));
+  bool dialogOpened = false;
+  QTimer::singleShot(0, [&dialogOpened] {
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+      dialogOpened = true;
+      dialog->close();
+    }
+  });
+  messages.Clear();
+  card->btnAddClick();
+  EXPECT_FALSE(dialogOpened);
+  EXPECT_EQ(messages.all, QStringList({"This user no longer exists."}));
+  EXPECT_FALSE(card->isVisible());
+  EXPECT_EQ(Scalar(QString("select count(*) from RegUser where UKey=%1").arg(user.UKey)), "1");
+}
+
+// Changes made by the user page reach the card shown: it shows the user anew, or closes.
+TEST_F(UserCardWindow, FollowsChangesOfItsUser) {
+  TfrmUserInfo* card = TfrmUserInfo::OpenFor(user);
+  ASSERT_NE(card, nullptr);
+  Exec(QString("update UserInfo set UID='0043', UCard='' where UKey=%1").arg(user.UKey));
+  TfrmUserInfo::UserChanged(user.UKey + 1);  // another user: nothing
+  EXPECT_EQ(card->lblTxtUID->text(), "0042");
+  TfrmUserInfo::UserChanged(user.UKey);
+  EXPECT_EQ(card->lblTxtUID->text(), "0043");
+  EXPECT_EQ(card->lblTxtUCard->text(), "");
+  Exec(QString("delete from UserInfo where UKey=%1").arg(user.UKey));
+  TfrmUserInfo::UserChanged(user.UKey);
+  EXPECT_FALSE(card->isVisible());
+  EXPECT_TRUE(messages.all.isEmpty());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(TfrmUserInfo::Current(), nullptr);
 }
 
 // The whole way of a card: read at the door, handed to a card-less user, written by the

@@ -18,6 +18,7 @@
 
 #include "core/model/StoreFixture.h"
 #include "device/DoorInfoFrm.h"
+#include "model/bll_RegUser.h"
 #include "screens/DoorFram.h"
 #include "support/SimLine.h"
 
@@ -210,6 +211,35 @@ TEST_F(DoorWizard, PageZeroRefusesBadOrTakenNumbersAndNames) {
   EXPECT_FALSE(w.btnPrev->isHidden());
   w.btnPrevClick();
   EXPECT_EQ(w.pc_main->currentWidget(), w.tab_basic);
+}
+
+// Removals queued for a door's controller reach it only under its device number: while any
+// wait, the number stays; once they are sent it may change.
+TEST_F(DoorWizard, RenumberingWaitsUntilTheDoorsRemovalsAreSent) {
+  AddDoor(3, 5, "Back");
+  TRegUserOperater().AddWaitingDelete("0001", "00000011", 5);
+  auto renumber = [this](TfrmDoorInfo& w) {
+    messages.Clear();
+    w.EditMode(*TDoorOp().LoadDoor(3));
+    w.show();
+    w.edtDeviceId->setText("6");
+    w.btnOKClick();
+  };
+  {
+    TfrmDoorInfo w;
+    renumber(w);
+    EXPECT_EQ(messages.all,
+              QStringList({"1 removals are still waiting to be sent to device number 5. "
+                           "Synchronize the door first: then its device number can be changed."}));
+    EXPECT_EQ(w.pc_main->currentWidget(), w.tab_basic);
+  }
+  EXPECT_EQ(TDoorOp().LoadDoor(3)->DeviceId, 5);
+  ExecSQL("delete from WaitingDelete");  // sent
+  TfrmDoorInfo w;
+  renumber(w);
+  ToLastPage(w);
+  EXPECT_TRUE(messages.all.isEmpty());
+  EXPECT_EQ(TDoorOp().LoadDoor(3)->DeviceId, 6);
 }
 
 TEST_F(DoorWizard, EditingKeepsASerialOfNineAndUntickedKeypadStoresNoPasswords) {

@@ -20,12 +20,15 @@
 
 #include "app/MainFrm.h"
 #include "core/model/StoreFixture.h"
+#include "device/CommSyncFrm.h"
 #include "device/DoorInfoFrm.h"
+#include "model/bll_RegUser.h"
 #include "screens/CopyDoorFrm.h"
 #include "screens/DoorFram.h"
 #include "screens/DoorGrpSetFrm.h"
 #include "screens/EditDoorGroup.h"
 #include "screens/u_frmShowDoor.h"
+#include "support/SimLine.h"
 
 namespace {
 
@@ -173,6 +176,50 @@ TEST_F(DoorPage, DeletingDoorsAndGroups) {
   page->actSetDoorExecute();
   EXPECT_EQ(messages.all, QStringList({"Please select a door group.", "Please select a door group.",
                                        "Please choose a door to modify."}));
+}
+
+// Removals queued for a door's controller must reach it: deleting the door waits until they
+// are sent, in the Synchronize window offered with that door alone ticked.
+TEST_F(DoorPage, ADoorIsDeletedOnlyAfterItsWaitingRemovalsAreSent) {
+  OfficeWithDoors();
+  SimLine sim;
+  kv60sim::Controller& hall = sim.Add(7);
+  hall.SetUser({"01", "01FFFFFF", "123456", "00000011", "0001"});
+  TRegUserOperater().AddWaitingDelete("0001", "00000011", 7);
+  const QString offer =
+      "1 removals are still waiting to be sent to this door's controller. Synchronize the door "
+      "first: then it can be deleted. Synchronize it now?";
+
+  messages.Answer(false);
+  page->tvDoor->setCurrentItem(Node("Hall (7)"));
+  page->actDelDoorExecute();
+  EXPECT_EQ(messages.questions, QStringList({offer}));
+  EXPECT_EQ(Count("Door"), 3);
+  EXPECT_EQ(Count("WaitingDelete"), 1);
+
+  messages.Clear();
+  messages.Answer(true);  // synchronise now
+  messages.Answer(true);  // then delete
+  QStringList ticked;
+  QTimer::singleShot(0, [&ticked] {
+    auto* sync = qobject_cast<TfrmCommSync*>(QApplication::activeModalWidget());
+    ASSERT_NE(sync, nullptr);
+    for (int i = 0; i < sync->lvDoor->topLevelItemCount(); ++i) {
+      if (sync->lvDoor->topLevelItem(i)->checkState(0) == Qt::Checked)
+        ticked << sync->lvDoor->topLevelItem(i)->text(1);
+    }
+    sync->btnOKClick();
+    sync->done(QDialog::Rejected);
+  });
+  page->tvDoor->setCurrentItem(Node("Hall (7)"));
+  page->actDelDoorExecute();
+  EXPECT_EQ(ticked, QStringList({"Hall"}));
+  EXPECT_EQ(messages.questions, QStringList({offer, "Are you sure to delete current door?"}));
+  EXPECT_EQ(hall.Users().count("00000011"), 0u);
+  EXPECT_EQ(Count("Door"), 2);
+  const std::vector<TRevocation> ledger = TRevocationOp().List(TRevocationFilter());
+  ASSERT_EQ(ledger.size(), 1u);
+  EXPECT_EQ(ledger[0].State(), TRevocationState::Sent);
 }
 
 TEST_F(DoorPage, DroppingADoorMovesItOnlyToAnotherStoredGroup) {

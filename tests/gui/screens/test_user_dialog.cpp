@@ -71,6 +71,31 @@ TEST_F(UserDialog, ChecksRunInOrderAndSendTheOperatorToTheFirstPage) {
   EXPECT_EQ(Count("UserInfo"), 1);  // Next stores nothing
 }
 
+// The certificate ID is four digits after trimming: blanks (which a paste could bring before
+// the box refused pasted text) would store a user without UID.
+TEST_F(UserDialog, TheCertificateIdMustBeFourDigits) {
+  for (const char* uid : {"    ", " 12 ", "12 4", "+123"}) {
+    messages.Clear();
+    TfrmUserSet dialog(&page);
+    dialog.OpenForAdd(0);
+    dialog.show();
+    dialog.edtUID->setText(uid);
+    dialog.edtUFName->setText("Ann");
+    dialog.btnOKClick();
+    EXPECT_EQ(messages.all, QStringList({"Certificate id Must four bit number."}))
+        << uid;
+  }
+  EXPECT_EQ(Count("UserInfo"), 1);
+  messages.Clear();
+  TfrmUserSet dialog(&page);
+  dialog.OpenForAdd(0);
+  dialog.show();
+  dialog.edtUID->setText("0042");
+  dialog.edtUFName->setText("Ann");
+  dialog.btnOKClick();
+  EXPECT_EQ(Scalar("select count(*) from UserInfo where UID='0042'"), "1");
+}
+
 TEST_F(UserDialog, AddingStoresTheUserItsPaddedCardAndItsFirstAuthorisations) {
   AddWaitingCard("00004711");
   Select(page, "(0012)");
@@ -234,6 +259,30 @@ TEST_F(UserDialog, ModifyGivingACardlessUserACardQueuesItsCardlessEntries) {
   TfrmUserSet dialog(&page);
   dialog.OpenForModify(NodeUser(page.tvUser->currentItem()));
   dialog.edtEditUCard->setText("4711");
+  dialog.btnOKClick();
+  EXPECT_EQ(Scalar("select UCard from UserInfo where UKey=" + QString::number(key)), "00004711");
+  EXPECT_EQ(Queue(), QStringList({"0012|00120012|3"}));
+}
+
+// The card and the removal of the card-less entries are stored together: when the removal
+// cannot be queued, the action's error is shown and the card is not stored either.
+TEST_F(UserDialog, ModifyStoresNoCardWhenItsCardlessEntriesCannotBeQueued) {
+  const int key = Scalar("select UKey from UserInfo where UID='0012'").toInt();
+  AddReg(key, 1);
+  ExecSQL(
+      "create trigger full_queue before insert on WaitingDelete begin select "
+      "raise(abort, 'disk full'); end");
+  Select(page, "(0012)");
+  TfrmUserSet dialog(&page);
+  dialog.OpenForModify(NodeUser(page.tvUser->currentItem()));
+  dialog.show();
+  dialog.edtEditUCard->setText("4711");
+  dialog.btnOKClick();
+  EXPECT_EQ(messages.all, QStringList({"The operation error."}));
+  EXPECT_EQ(Scalar("select UCard from UserInfo where UKey=" + QString::number(key)), "");
+  EXPECT_TRUE(dialog.isVisible());
+
+  ExecSQL("drop trigger full_queue");
   dialog.btnOKClick();
   EXPECT_EQ(Scalar("select UCard from UserInfo where UKey=" + QString::number(key)), "00004711");
   EXPECT_EQ(Queue(), QStringList({"0012|00120012|3"}));
