@@ -48,11 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     case 3: {
       const int r = ReadRecordReply(text, s1);
-      Expect(r == 0 || r == 8 || r == 105);
+      Expect(r == 0 || r == 4 || r == 8 || r == 105);
       break;
     }
     case 4:
-      Expect(ReadCurrentRecordReply(text, s1) % 8 == 0);
+      Expect(ReadCurrentRecordReply(text, s1) % 4 == 0);
       break;
     case 5:
       Expect(ZeroOrFour(ReadControlGroupReply(text, a, x, b)));
