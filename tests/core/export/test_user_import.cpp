@@ -77,6 +77,9 @@ TEST_F(UserImport, EachRuleRejectsItsRowNamingColumnAndReason) {
       {"12,Ann,,,,,,,,", "Certificate ID", "Certificate id Must four bit number."},
       {"12a4,Ann,,,,,,,,", "Certificate ID", "Certificate id Must four bit number."},
       {"00012,Ann,,,,,,,,", "Certificate ID", "Certificate id Must four bit number."},
+      // Four blanks or a sign would store a UID the controllers cannot be given.
+      {"\"    \",Ann,,,,,,,,", "Certificate ID", "Certificate id Must four bit number."},
+      {"+003,Ann,,,,,,,,", "Certificate ID", "Certificate id Must four bit number."},
       {"0002, ,,,,,,,,", "Name", "Please input user name."},
       {"0002,Ann,,12345,,,,,,", "Password", "Password must 6 bit."},
       {"0002,Ann,,123321,,,,,,", "Password", "Invalid password."},
@@ -114,11 +117,11 @@ TEST_F(UserImport, EachRuleRejectsItsRowNamingColumnAndReason) {
 }
 
 TEST_F(UserImport, AcceptedValuesAsTheDialogTakesThem) {
-  // A device number names a door; a past date, the default password, an empty password and a
-  // number-box "+" are taken; the same door twice is one authorisation.
+  // A device number names a door; a past date, the default password and an empty password are
+  // taken; the same door twice is one authorisation.
   const TImportPlan plan = PlanText(QString(kHeader) +
                                     "0002,Ann Lee,,472274,2001-01-01,female,,,1|Back|1,day\n"
-                                    "+003,Bo,,,,M,,,,\n");
+                                    "0003,Bo,,,,M,,,,\n");
   ASSERT_EQ(plan.Count(TImportAction::Add), 2);
   EXPECT_EQ(plan.Rows[0].Doors.size(), 2u);
   EXPECT_EQ(plan.Rows[0].User.UFName, "Ann");
