@@ -549,17 +549,26 @@ TSequenceResult RunOperatorSequence(TWorld& world, unsigned seed, int count) {
   result.StepsRun = failed < 0 ? count : failed + 1;
   if (failed < 0) return result;
   result.Passed = false;
-  // The shortest prefix that fails on its own: every step after the failing one is left out,
-  // then the shortest prefix ending in a full synchronisation that fails already.
+  // The shortest prefix that fails on its own ends with a full synchronisation (where the
+  // invariant is checked) or is the whole run up to the failure. A state gone wrong stays wrong,
+  // so the full synchronisations before the failure are bisected: a few replays, not one per
+  // step.
+  std::vector<int> ends;  // prefix lengths that end with a full synchronisation
+  for (int n = 1; n <= failed; ++n)
+    if (steps[n - 1].op == TOp::SyncAll) ends.push_back(n);
   int shortest = failed + 1;
   QString shortestWhat = what;
-  for (int n = 1; n < failed + 1; ++n) {
-    if (steps[n - 1].op != TOp::SyncAll) continue;
+  int low = 0;
+  int high = static_cast<int>(ends.size());  // ends[high] would be the failure itself
+  while (low < high) {
+    const int middle = (low + high) / 2;
     QString w;
-    if (FailingStep(world, steps, n, w) >= 0) {
-      shortest = n;
+    if (FailingStep(world, steps, ends[middle], w) >= 0) {
+      shortest = ends[middle];
       shortestWhat = w;
-      break;
+      high = middle;
+    } else {
+      low = middle + 1;
     }
   }
   QStringList lines;

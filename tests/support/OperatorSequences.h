@@ -112,8 +112,9 @@ struct TSequenceResult {
   QString Report;  // on failure: the seed, what is wrong, the shortest failing prefix
 };
 
-// Runs the steps of `seed` in `world`; on a failure replays ever longer prefixes from a reset
-// world to find the shortest one that fails, and reports it step by step.
+// Runs the steps of `seed` in `world`; on a failure bisects the prefixes ending in a full
+// synchronisation, each replayed from a reset world, for the shortest one that fails, and
+// reports it step by step.
 TSequenceResult RunOperatorSequence(TWorld& world, unsigned seed, int steps);
 
 }  // namespace opseq
