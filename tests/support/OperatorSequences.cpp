@@ -491,7 +491,9 @@ QString TWorld::Check() {
         wrong << QStringLiteral("%1: holds %2/%3 group %4 not granted")
                      .arg(door.DName, e.uid, e.card, e.group);
 
-    // Every entry that left the door's grants since the last check has a true ledger entry.
+    // Every entry that left the door's grants since the last check has a true ledger entry:
+    // sent, verified, or replaced by another user's entry under its card (which the comparison
+    // of the held entries above shows).
     const std::set<int>& devices = devicesSinceCheck[door.Did];
     for (const TEntry& before : grantedAtLastCheck[door.Did]) {
       bool stillGranted = false;
@@ -500,14 +502,16 @@ QString TWorld::Check() {
       if (stillGranted) continue;
       bool recorded = false;
       for (const TRevocation& r : ledger) {
-        recorded =
-            recorded ||
-            (r.UID == before.uid && EntryCard(r.UCard, r.UID) == before.card &&
-             (devices.count(r.DeviceId) || r.DeviceId == door.DeviceId) &&
-             (r.State() == TRevocationState::Sent || r.State() == TRevocationState::Verified));
+        recorded = recorded || (r.UID == before.uid && EntryCard(r.UCard, r.UID) == before.card &&
+                                (devices.count(r.DeviceId) || r.DeviceId == door.DeviceId) &&
+                                (r.State() == TRevocationState::Sent ||
+                                 r.State() == TRevocationState::Verified ||
+                                 r.Closure == TRevocationClosure::Replaced));
       }
       if (!recorded)
-        wrong << QStringLiteral("%1: %2/%3 left the grants without a sent or verified revocation")
+        wrong << QStringLiteral(
+                     "%1: %2/%3 left the grants without a sent, verified or replaced "
+                     "revocation")
                      .arg(door.DName, before.uid, before.card);
     }
     // A verified revocation says the entry is gone.
