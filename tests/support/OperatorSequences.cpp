@@ -545,7 +545,8 @@ int FailingStep(TWorld& world, const std::vector<TStep>& steps, int count, QStri
 
 }  // namespace
 
-TSequenceResult RunOperatorSequence(TWorld& world, unsigned seed, int count) {
+TSequenceResult RunOperatorSequence(TWorld& world, unsigned seed, int count,
+                                    const std::function<void(const QString&)>& found) {
   const std::vector<TStep> steps = Generate(seed, count);
   TSequenceResult result;
   QString what;
@@ -553,6 +554,11 @@ TSequenceResult RunOperatorSequence(TWorld& world, unsigned seed, int count) {
   result.StepsRun = failed < 0 ? count : failed + 1;
   if (failed < 0) return result;
   result.Passed = false;
+  if (found)
+    found(QStringLiteral("seed %1 failed at step %2 (%3): %4")
+              .arg(seed)
+              .arg(failed + 1)
+              .arg(steps[failed].Text(), what));
   // The shortest prefix that fails on its own ends with a full synchronisation (where the
   // invariant is checked) or is the whole run up to the failure. A state gone wrong stays wrong,
   // so the full synchronisations before the failure are bisected: a few replays, not one per
