@@ -27,7 +27,11 @@ int main(int argc, char** argv) {
   opseq::TWorld world;
   QElapsedTimer timer;
   timer.start();
-  const opseq::TSequenceResult result = opseq::RunOperatorSequence(world, seed, steps);
+  const opseq::TSequenceResult result =
+      opseq::RunOperatorSequence(world, seed, steps, [](const QString& failure) {
+        std::printf("%s\n(shrinking...)\n", qPrintable(failure));
+        std::fflush(stdout);
+      });
   const double seconds = timer.nsecsElapsed() / 1e9;
   std::printf("bench_operator_sequences: seed %u, %d steps: %s\n", seed, steps,
               result.Passed ? "the property held" : "the property FAILED");

@@ -491,7 +491,9 @@ QString TWorld::Check() {
         wrong << QStringLiteral("%1: holds %2/%3 group %4 not granted")
                      .arg(door.DName, e.uid, e.card, e.group);
 
-    // Every entry that left the door's grants since the last check has a true ledger entry.
+    // Every entry that left the door's grants since the last check has a true ledger entry:
+    // sent, verified, or replaced by another user's entry under its card (which the comparison
+    // of the held entries above shows).
     const std::set<int>& devices = devicesSinceCheck[door.Did];
     for (const TEntry& before : grantedAtLastCheck[door.Did]) {
       bool stillGranted = false;
@@ -500,14 +502,16 @@ QString TWorld::Check() {
       if (stillGranted) continue;
       bool recorded = false;
       for (const TRevocation& r : ledger) {
-        recorded =
-            recorded ||
-            (r.UID == before.uid && EntryCard(r.UCard, r.UID) == before.card &&
-             (devices.count(r.DeviceId) || r.DeviceId == door.DeviceId) &&
-             (r.State() == TRevocationState::Sent || r.State() == TRevocationState::Verified));
+        recorded = recorded || (r.UID == before.uid && EntryCard(r.UCard, r.UID) == before.card &&
+                                (devices.count(r.DeviceId) || r.DeviceId == door.DeviceId) &&
+                                (r.State() == TRevocationState::Sent ||
+                                 r.State() == TRevocationState::Verified ||
+                                 r.Closure == TRevocationClosure::Replaced));
       }
       if (!recorded)
-        wrong << QStringLiteral("%1: %2/%3 left the grants without a sent or verified revocation")
+        wrong << QStringLiteral(
+                     "%1: %2/%3 left the grants without a sent, verified or replaced "
+                     "revocation")
                      .arg(door.DName, before.uid, before.card);
     }
     // A verified revocation says the entry is gone.
@@ -541,7 +545,8 @@ int FailingStep(TWorld& world, const std::vector<TStep>& steps, int count, QStri
 
 }  // namespace
 
-TSequenceResult RunOperatorSequence(TWorld& world, unsigned seed, int count) {
+TSequenceResult RunOperatorSequence(TWorld& world, unsigned seed, int count,
+                                    const std::function<void(const QString&)>& found) {
   const std::vector<TStep> steps = Generate(seed, count);
   TSequenceResult result;
   QString what;
@@ -549,17 +554,31 @@ TSequenceResult RunOperatorSequence(TWorld& world, unsigned seed, int count) {
   result.StepsRun = failed < 0 ? count : failed + 1;
   if (failed < 0) return result;
   result.Passed = false;
-  // The shortest prefix that fails on its own: every step after the failing one is left out,
-  // then the shortest prefix ending in a full synchronisation that fails already.
+  if (found)
+    found(QStringLiteral("seed %1 failed at step %2 (%3): %4")
+              .arg(seed)
+              .arg(failed + 1)
+              .arg(steps[failed].Text(), what));
+  // The shortest prefix that fails on its own ends with a full synchronisation (where the
+  // invariant is checked) or is the whole run up to the failure. A state gone wrong stays wrong,
+  // so the full synchronisations before the failure are bisected: a few replays, not one per
+  // step.
+  std::vector<int> ends;  // prefix lengths that end with a full synchronisation
+  for (int n = 1; n <= failed; ++n)
+    if (steps[n - 1].op == TOp::SyncAll) ends.push_back(n);
   int shortest = failed + 1;
   QString shortestWhat = what;
-  for (int n = 1; n < failed + 1; ++n) {
-    if (steps[n - 1].op != TOp::SyncAll) continue;
+  int low = 0;
+  int high = static_cast<int>(ends.size());  // ends[high] would be the failure itself
+  while (low < high) {
+    const int middle = (low + high) / 2;
     QString w;
-    if (FailingStep(world, steps, n, w) >= 0) {
-      shortest = n;
+    if (FailingStep(world, steps, ends[middle], w) >= 0) {
+      shortest = ends[middle];
       shortestWhat = w;
-      break;
+      high = middle;
+    } else {
+      low = middle + 1;
     }
   }
   QStringList lines;

@@ -14,6 +14,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -112,8 +113,11 @@ struct TSequenceResult {
   QString Report;  // on failure: the seed, what is wrong, the shortest failing prefix
 };
 
-// Runs the steps of `seed` in `world`; on a failure replays ever longer prefixes from a reset
-// world to find the shortest one that fails, and reports it step by step.
-TSequenceResult RunOperatorSequence(TWorld& world, unsigned seed, int steps);
+// Runs the steps of `seed` in `world`; on a failure bisects the prefixes ending in a full
+// synchronisation, each replayed from a reset world, for the shortest one that fails, and
+// reports it step by step.
+// `found`, when given, hears of a failure at once, before the shrinking replays.
+TSequenceResult RunOperatorSequence(TWorld& world, unsigned seed, int steps,
+                                    const std::function<void(const QString&)>& found = {});
 
 }  // namespace opseq

@@ -16,6 +16,8 @@ QStringList RevocationCells(const TRevocation& e) {
     state += QStringLiteral(": ") + _("door deleted, never proven");
   if (e.Closure == TRevocationClosure::GrantedAgain)
     state += QStringLiteral(": ") + _("granted again");
+  if (e.Closure == TRevocationClosure::Replaced)
+    state += QStringLiteral(": ") + _("card now another user's entry");
   return {state,
           e.UID,
           e.UName,

@@ -196,11 +196,20 @@ void TRevocationOp::CloseRegranted(int deviceId, const QStringList& entries) {
   for (const QString& entry : entries) keys << Quoted(entry);
   // The expiry queues a card-less user's entry with an empty card: its entry card is the UID
   // written twice.
+  QStringList cards;
+  for (const QString& entry : entries) cards << Quoted(entry.section(QLatin1Char('|'), 1));
+  const QString entryCard = QStringLiteral("(case when UCard='' then UID||UID else UCard end)");
+  const QString open =
+      QStringLiteral(" where DeviceId=") + Num(deviceId) + QStringLiteral(" and Closed=0 and ");
   ExecSQL(QStringLiteral("update RevocationLedger set Closed=") +
           Num(static_cast<int>(TRevocationClosure::GrantedAgain)) + QStringLiteral(", ClosedAt=") +
-          NowText() + QStringLiteral(" where DeviceId=") + Num(deviceId) +
-          QStringLiteral(" and Closed=0 and VerifiedAt is not null and UID||'|'||(case when "
-                         "UCard='' then UID||UID else UCard end) in (") +
+          NowText() + open + QStringLiteral("VerifiedAt is not null and UID||'|'||") + entryCard +
+          QStringLiteral(" in (") + keys.join(QLatin1Char(',')) + QStringLiteral(")"));
+  ExecSQL(QStringLiteral("update RevocationLedger set Closed=") +
+          Num(static_cast<int>(TRevocationClosure::Replaced)) + QStringLiteral(", ClosedAt=") +
+          NowText() + open + QStringLiteral("SentAt is not null and VerifiedAt is null and ") +
+          entryCard + QStringLiteral(" in (") + cards.join(QLatin1Char(',')) +
+          QStringLiteral(") and UID||'|'||") + entryCard + QStringLiteral(" not in (") +
           keys.join(QLatin1Char(',')) + QStringLiteral(")"));
 }
 

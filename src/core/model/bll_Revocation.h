@@ -34,7 +34,9 @@ enum class TRevocationState {
 QString RevocationStateText(TRevocationState state);  // translated
 
 // Why an entry was closed.
-enum class TRevocationClosure { None = 0, DoorGone = 1, GrantedAgain = 2 };
+// Replaced: the controller took another user's entry under the same card, which takes the place
+// of the revoked one (a controller holds one entry per card).
+enum class TRevocationClosure { None = 0, DoorGone = 1, GrantedAgain = 2, Replaced = 3 };
 
 struct TRevocation {
   int Id = 0;
@@ -90,9 +92,10 @@ class TRevocationOp {
   void MarkFoundPresent(int id);
   // The entry is on the controller rightly: the user holds that door again.
   void CloseGrantedAgain(int id);
-  // The controller confirmed storing these entries ("UID|entry card") again: their verified
+  // The controller confirmed storing these entries ("UID|entry card"): their verified
   // revocations no longer stand (closed as granted again), so a later removal of the same entry
-  // is a new revocation, an expiry included.
+  // is a new revocation, an expiry included; sent revocations of another UID under one of these
+  // cards are closed as replaced (no read could prove them gone any more).
   void CloseRegranted(int deviceId, const QStringList& entries);
   // Closes the unverified entries of controllers no door has any more.
   void CloseDoorsGone();

@@ -155,6 +155,16 @@ TEST_F(Verify, GrantedEntriesMissingOrDifferentAreReported) {
             "0 removals confirmed, 0 still present (queued again), 2 granted entries missing or "
             "different; 1 not answered");
   EXPECT_EQ(Ledger()[0].State(), TRevocationState::Sent);
+
+  // Once the synchronisation writes the card for its new holder, the revoked entry is replaced:
+  // closed, and no verify reads it again.
+  ExecSQL(
+      "insert into UserInfo(UGrpId, UID, UName, UCard, UPSW, UInvalidate) values(0, '0010', "
+      "'User 0010', '00000099', '123456', '2099-12-31')");
+  Authorise(MaxId("UserInfo", "UKey"), 1);
+  SyncUsers();
+  EXPECT_EQ(Ledger()[0].Closure, TRevocationClosure::Replaced);
+  EXPECT_TRUE(TRevocationOp().SentUnverified(1).empty());
 }
 
 // A revoked entry that was granted again is rightly there: closed, not queued again.
