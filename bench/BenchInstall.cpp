@@ -14,8 +14,8 @@
 #include "data/bll_SerialPort.h"
 #include "data/db_Connect.h"
 #include "data/db_Exec.h"
-#include "model/bll_door.h"
 #include "kv60sim/Kv60Sim.h"
+#include "model/bll_door.h"
 
 TBenchInstall::TBenchInstall() {
   if (!folder.isValid()) {

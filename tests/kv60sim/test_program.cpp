@@ -46,9 +46,9 @@ TEST_F(Kv60SimProgram, AnswersTheProgramAndTakesCommands) {
   const QString ports = Path("ports");
   const QString fifo = Path("ports/control");
   qputenv("GATEWARDEN_PORTS", QFile::encodeName(ports));
-  sim.start(BuildRoot() + "/kv60sim", {"--ports", ports, "--com", "2", "--controller",
-                                       "3,ABC123456,KV60 V3", "--control", fifo,
-                                       "--not-held", "01"});
+  sim.start(BuildRoot() + "/kv60sim",
+            {"--ports", ports, "--com", "2", "--controller", "3,ABC123456,KV60 V3", "--control",
+             fifo, "--not-held", "01"});
   ASSERT_TRUE(sim.waitForStarted());
   ASSERT_FALSE(ReadLineWith("kv60sim: COM2").isEmpty());
   EXPECT_TRUE(QFileInfo(ports + "/COM2").isSymLink());

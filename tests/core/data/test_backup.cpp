@@ -20,8 +20,8 @@
 #include "data/DataFolderLock.h"
 #include "data/bll_Tool.h"
 #include "data/db_Connect.h"
-#include "model/bll_RegUser.h"
 #include "model/bll_ControllerState.h"
+#include "model/bll_RegUser.h"
 #include "support/TestInstall.h"
 
 namespace {

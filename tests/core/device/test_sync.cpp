@@ -122,9 +122,9 @@ TEST_F(Sync, TwoControllersAreBroughtUpToDateAndTheirRecordsCollected) {
   const int secondDoor = codes.lastIndexOf("001");
   codes = codes.mid(0, secondDoor);
   codes.removeDuplicates();
-  EXPECT_EQ(codes,
-            QStringList({"001", "045", "067", "066", "003", "063", "009", "023", "021", "020", "018",
-                         "017", "015", "026", "024", "014", "012", "034", "032", "037", "035"}));
+  EXPECT_EQ(codes, QStringList({"001", "045", "067", "066", "003", "063", "009",
+                                "023", "021", "020", "018", "017", "015", "026",
+                                "024", "014", "012", "034", "032", "037", "035"}));
   EXPECT_EQ(host.statuses[0].first(), "On-Line");
   EXPECT_TRUE(host.statuses[0].contains("Complete collecting"));
   EXPECT_EQ(host.statuses[0].last(), "Sync operation Finish");

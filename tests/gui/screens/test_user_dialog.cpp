@@ -82,8 +82,7 @@ TEST_F(UserDialog, TheCertificateIdMustBeFourDigits) {
     dialog.edtUID->setText(uid);
     dialog.edtUFName->setText("Ann");
     dialog.btnOKClick();
-    EXPECT_EQ(messages.all, QStringList({"Certificate id Must four bit number."}))
-        << uid;
+    EXPECT_EQ(messages.all, QStringList({"Certificate id Must four bit number."})) << uid;
   }
   EXPECT_EQ(Count("UserInfo"), 1);
   messages.Clear();
