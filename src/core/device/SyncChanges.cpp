@@ -91,10 +91,15 @@ std::vector<TControllerEntry> TDoorChanges::PlanUsers(const std::vector<TRegUser
     regs.AddWaitingDelete(entry.UID, card, door.DeviceId, TRevocationReason::AuthorisationRemoved);
   }
 
+  // The queued deletions are sent before the writes: an entry of a card among them may be gone
+  // by then, so it is written again whatever the state says.
+  std::set<QString> queuedCards;
+  for (const TQueuedEntry& entry : queued) queuedCards.insert(entry.second);
   std::vector<TControllerEntry> writes;
   for (const TControllerEntry& entry : wanted) {
     const auto it = held.find(entry.Card);
-    if (usersFull || it == held.end() || !it->second.Sure || !it->second.SameContent(entry))
+    if (usersFull || it == held.end() || !it->second.Sure || !it->second.SameContent(entry) ||
+        queuedCards.count(entry.Card))
       writes.push_back(entry);
   }
   // A write whose reply never comes may still have been stored: until confirmed it is unsure.
