@@ -146,6 +146,13 @@ TEST_F(SyncChanges, EachKindOfChangeEndsAsAFullRewriteWould) {
          ExecSQL("delete from RegUser where UKey=" + QString::number(key("0002")));
        },
        "Changes only: 0 entries written, 1 deleted; 0 rule records written, 0 deleted"},
+      {"a deletion queued for an entry the door still grants (a card taken and given back)",
+       [&] {
+         TRegUserOperater regs;
+         for (const TRegUser& reg : regs.GetUserRegsDetailed(key("0001")))
+           regs.AddWaitingDelete(reg.UID, reg.UCard, reg.DeviceId);
+       },
+       "Changes only: 1 entries written, 1 deleted; 0 rule records written, 0 deleted"},
       {"an authorisation removed in the database directly",
        [&] { ExecSQL("delete from RegUser where UKey=" + QString::number(key("0003"))); },
        "Changes only: 0 entries written, 1 deleted; 0 rule records written, 0 deleted"},
