@@ -56,14 +56,14 @@ class TRfc2217Line : public TNetworkLine {
       error = ConnectFailedText(address, QStringLiteral("gensio cannot start"));
       return false;
     }
-    const QByteArray spec = QStringLiteral("telnet(rfc2217),tcp(nodelay),%1,%2")
-                                .arg(address.host)
-                                .arg(address.port)
-                                .toUtf8();
+    const QByteArray gensioChain = QStringLiteral("telnet(rfc2217),tcp(nodelay),%1,%2")
+                                       .arg(address.host)
+                                       .arg(address.port)
+                                       .toUtf8();
     FLost = false;
     FOpened = false;
     FOpenResult = 0;
-    int err = str_to_gensio(spec.constData(), FOs, &TRfc2217Line::Event, this, &FIo);
+    int err = str_to_gensio(gensioChain.constData(), FOs, &TRfc2217Line::Event, this, &FIo);
     if (err == 0) err = gensio_open(FIo, &TRfc2217Line::OpenDone, this);
     if (err == 0 && !WaitUntil([this] { return FOpened; }, timeoutMs)) {
       error = NoAnswerText(address, timeoutMs);
