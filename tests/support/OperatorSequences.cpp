@@ -190,6 +190,22 @@ std::vector<TStep> Generate(unsigned seed, int count) {
   return steps;
 }
 
+namespace {
+
+// What the ledger says of one entry, for a failure report.
+QString LedgerOf(const std::vector<TRevocation>& ledger, const QString& uid, const QString& card) {
+  QStringList rows;
+  for (const TRevocation& r : ledger)
+    if (r.UID == uid && EntryCard(r.UCard, r.UID) == card)
+      rows << QStringLiteral("#%1 device %2 %3, %4, queued %5")
+                  .arg(r.Id)
+                  .arg(r.DeviceId)
+                  .arg(RevocationReasonText(r.Reason), RevocationStateText(r.State()), r.QueuedAt);
+  return rows.isEmpty() ? QStringLiteral("no ledger entry") : rows.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
 // ---- the world ------------------------------------------------------------------------------
 
 class TWorld::TSink : public IMessageSink {
@@ -511,8 +527,9 @@ QString TWorld::Check() {
       if (!recorded)
         wrong << QStringLiteral(
                      "%1: %2/%3 left the grants without a sent, verified or replaced "
-                     "revocation")
-                     .arg(door.DName, before.uid, before.card);
+                     "revocation (%4)")
+                     .arg(door.DName, before.uid, before.card,
+                          LedgerOf(ledger, before.uid, before.card));
     }
     // A verified revocation says the entry is gone.
     for (const TRevocation& r : ledger) {

@@ -222,6 +222,13 @@ void TRevocationOp::CloseDoorsGone() {
                          "DeviceId from Door)"));
 }
 
+void TRevocationOp::FollowRenumberedDoor(int fromDeviceId, int toDeviceId) {
+  EnsureLedger();
+  ExecSQL(QStringLiteral("update RevocationLedger set DeviceId=") + Num(toDeviceId) +
+          QStringLiteral(" where DeviceId=") + Num(fromDeviceId) +
+          QStringLiteral(" and Closed=0 and SentAt is not null and VerifiedAt is null"));
+}
+
 std::vector<TRevocation> TRevocationOp::Read(const QString& where) {
   EnsureLedger();
   OpenQuery(QLatin1String(kSelect) + where + QStringLiteral(" order by ") +

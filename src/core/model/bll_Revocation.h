@@ -99,6 +99,10 @@ class TRevocationOp {
   void CloseRegranted(int deviceId, const QStringList& entries);
   // Closes the unverified entries of controllers no door has any more.
   void CloseDoorsGone();
+  // A door's controller answers to another device number now: the deletions it confirmed under
+  // the old one follow it, so that a verify of the door can still prove them and they are not
+  // closed as gone with the old number. (Queued ones stay with their queue rows.)
+  void FollowRenumberedDoor(int fromDeviceId, int toDeviceId);
 
   // Pending first, then sent, then verified, then closed; newest first within each.
   std::vector<TRevocation> List(const TRevocationFilter& filter);

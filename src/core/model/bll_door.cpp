@@ -3,6 +3,7 @@
 #include "base/Translation.h"
 #include "base/u_Function.h"
 #include "model/bll_RegUser.h"
+#include "model/bll_Revocation.h"
 #include "model/bll_Rows.h"
 
 namespace {
@@ -149,6 +150,9 @@ void TDoorOp::AddDoor(const TDoor& door) {
 
 void TDoorOp::UpdateDoor(const TDoor& door) {
   TTransactionGuard transaction;
+  const std::optional<TDoor> stored = LoadDoor(door.Did);
+  if (stored && stored->DeviceId != door.DeviceId)
+    TRevocationOp().FollowRenumberedDoor(stored->DeviceId, door.DeviceId);
   ExecSQL(QStringLiteral("update doorinfo set keyactive=") + Num(door.KeyActive) +
           QStringLiteral(",KeySensitive=") + Num(door.KeySensitive) +
           QStringLiteral(",NeedPass1=") + Num(door.NeedPass1) + QStringLiteral(",NeedPass2=") +

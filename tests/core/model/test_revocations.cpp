@@ -212,3 +212,19 @@ TEST_F(RevocationLedger, PurgeClosesTheEntriesOfDoorsGone) {
     EXPECT_EQ(r.Closure, r.DeviceId == 8 ? TRevocationClosure::DoorGone : TRevocationClosure::None);
   }
 }
+
+// A door renumbered after its controller confirmed a deletion (the controller took the new
+// number): the deletion stays sent, under the number a verify of the door now asks, and the
+// purge does not close it as gone with the old number.
+TEST_F(RevocationLedger, ADeletionSentBeforeTheDoorWasRenumberedFollowsTheDoor) {
+  TRegUserOperater regs;
+  regs.AddWaitingDelete("0001", "00000011", 7);
+  TRevocationOp().MarkSent("0001", "00000011", 7);
+  ExecSQL("delete from WaitingDelete");
+  TDoor door = *TDoorOp().LoadDoor(1);
+  door.DeviceId = 9;
+  TDoorOp().UpdateDoor(door);
+  regs.PurgeWaitingDeletes();
+  EXPECT_EQ(Summary(), QStringList({"0001|00000011|9|1||Front|1"}));
+  ASSERT_EQ(TRevocationOp().SentUnverified(9).size(), 1u);
+}
