@@ -4,7 +4,7 @@
 // the seed and the shortest failing prefix when it did not). Figures only; the exit code tells
 // whether the property held. The throw-away database is written without waiting for the disk
 // (BENCH_SYNCHRONOUS=1 waits as the program does): on a shared machine every commit's flush
-// would otherwise take most of the run.
+// would otherwise take most of the run. BENCH_FULL=1 synchronises with "Full rewrite" ticked.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIntValue("BENCH_SYNCHRONOUS") != 1)
     ExecSQL(QStringLiteral("PRAGMA synchronous=OFF"));
   opseq::TWorld world;
+  world.SyncOptions.Full = qEnvironmentVariableIntValue("BENCH_FULL") == 1;
   QElapsedTimer timer;
   timer.start();
   const opseq::TSequenceResult result =
@@ -33,7 +34,8 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
       });
   const double seconds = timer.nsecsElapsed() / 1e9;
-  std::printf("bench_operator_sequences: seed %u, %d steps: %s\n", seed, steps,
+  std::printf("bench_operator_sequences: seed %u, %d steps, %s: %s\n", seed, steps,
+              world.SyncOptions.Full ? "full rewrite" : "changes only",
               result.Passed ? "the property held" : "the property FAILED");
   std::printf("  %d steps run in %.1f s (%.1f ms per step)\n", result.StepsRun, seconds,
               result.StepsRun > 0 ? seconds * 1000.0 / result.StepsRun : 0.0);

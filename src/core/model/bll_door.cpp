@@ -171,6 +171,11 @@ void TDoorOp::UpdateDoor(const TDoor& door) {
   transaction.Commit();
 }
 
+void TDoorOp::SetDoorGroup(int doorId, int groupId) {
+  ExecSQL(QStringLiteral("update Door set DGrpId=") + Num(groupId) + QStringLiteral(" where DId=") +
+          Num(doorId));
+}
+
 void TDoorOp::DeleteDoor(int doorId) {
   const QString id = Num(doorId);
   TTransactionGuard transaction;

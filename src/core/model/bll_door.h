@@ -46,6 +46,9 @@ class TDoorOp {
   // Both rows in one transaction. Commits whatever transaction is open when done (the door
   // wizard's save relies on it); a failure rolls back only a transaction begun here.
   void UpdateDoor(const TDoor& door);
+  // Puts the door into another group (0: none) and changes nothing else of it: a list's copy
+  // of the door may be older than what is stored.
+  void SetDoorGroup(int doorId, int groupId);
   // The door with its options and port rows, transaction as UpdateDoor. Authorisations stay.
   void DeleteDoor(int doorId);
   bool DoorNameExists(const QString& name, int exceptDoorId);

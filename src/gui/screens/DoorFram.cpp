@@ -341,11 +341,10 @@ void TframDoor::tvDoorDragDrop(QTreeWidgetItem* dragged, QTreeWidgetItem* target
   if (!IsDoorNode(dragged) || !target || target == dragged) return;
   QTreeWidgetItem* group = IsDoorNode(target) ? target->parent() : target;
   const int targetId = GroupOf(group).DGrpId;
-  TDoor door = DoorOf(dragged);
+  const TDoor door = DoorOf(dragged);
   if (targetId < 0 || targetId == door.DGrpId) return;
   try {
-    door.DGrpId = targetId;
-    TDoorOp().UpdateDoor(door);
+    TDoorOp().SetDoorGroup(door.Did, targetId);
   } catch (const std::exception&) {
     HintBox(_("Save operation error."));
     return;
@@ -536,12 +535,11 @@ void TframDoor::actCopyDoorExecute(QAction* item) {
 void TframDoor::actMoveDoorExecute(QAction* item) {
   QTreeWidgetItem* node = tvDoor->currentItem();
   if (!item || !IsDoorNode(node)) return;
-  TDoor door = DoorOf(node);
+  const TDoor door = DoorOf(node);
   const int target = item->data().toInt();
   if (target == door.DGrpId) return;
   try {
-    door.DGrpId = target;
-    TDoorOp().UpdateDoor(door);
+    TDoorOp().SetDoorGroup(door.Did, target);
   } catch (const std::exception&) {
     HintBox(_("Save operation error."));
     return;

@@ -72,6 +72,7 @@ void TfrmEditDoorGroup::btnOKClick() {
   const QString name = edt_doorgroupname->text().trimmed();
   edt_doorgroupname->setText(name);
   try {
+    TTransactionGuard transaction;  // the name and the members together
     TDoorGroupOp groups;
     if (name != group.DGrpName) {
       if (groups.GroupNameExists(name, group.DGrpId)) {
@@ -84,20 +85,19 @@ void TfrmEditDoorGroup::btnOKClick() {
         return;
       }
       groups.RenameGroup(renamed);
-      group = renamed;
     }
     TDoorOp store;
     for (int i = 0; i < clb_doors->count() && i < static_cast<int>(doors.size()); ++i) {
-      TDoor& door = doors[static_cast<size_t>(i)];
+      const TDoor& door = doors[static_cast<size_t>(i)];
       const bool ticked = clb_doors->item(i)->checkState() == Qt::Checked;
       if (ticked && door.InGroup == 0) {
-        door.DGrpId = group.DGrpId;
-        store.UpdateDoor(door);
+        store.SetDoorGroup(door.Did, group.DGrpId);
       } else if (!ticked && door.InGroup == 1) {
-        door.DGrpId = 0;
-        store.UpdateDoor(door);
+        store.SetDoorGroup(door.Did, 0);
       }
     }
+    transaction.Commit();
+    group.DGrpName = name;
   } catch (const std::exception&) {
     HintBox(_("operation failed."));
     return;

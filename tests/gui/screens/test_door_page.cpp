@@ -241,8 +241,10 @@ TEST_F(DoorPage, DroppingADoorMovesItOnlyToAnotherStoredGroup) {
   ASSERT_EQ(ungrouped->childCount(), 2);
   EXPECT_EQ(ungrouped->child(0), front);
 
+  // Renumbered by another window since the tree was loaded: the drop changes the group only.
+  ExecSQL("update Door set DeviceId=9 where Did=1");
   page->tvDoorDragDrop(front, Node("Lab(0)"));
-  EXPECT_EQ(Scalar("select DGrpId from Door where Did=1"), "2");
+  EXPECT_EQ(Rows("select DGrpId, DeviceId from Door where Did=1"), QStringList({"2|9"}));
   EXPECT_EQ(Node("Lab(0)")->child(0), front);
 
   page->edtSearch->setText("Front");
