@@ -215,6 +215,11 @@ void TUserOperater::UpdateUser(const TUserInfo& user) {
           QStringLiteral("where UKey=") + Num(user.UKey));
 }
 
+void TUserOperater::SetUserGroup(int userKey, int groupId) {
+  ExecSQL(QStringLiteral("update UserInfo set UGrpId=") + Num(groupId) +
+          QStringLiteral(" where UKey=") + Num(userKey));
+}
+
 void TUserOperater::DeleteUser(int userKey) {
   ExecSQL(QStringLiteral("delete from UserInfo where UKey=") + Num(userKey));
 }

@@ -58,6 +58,9 @@ class TUserOperater {
   bool LoadUser(int userKey, TUserInfo& user);
   void AddUser(const TUserInfo& user);     // the key is left to the database
   void UpdateUser(const TUserInfo& user);  // every column but the key
+  // Puts the user into another group (0: none) and changes nothing else: a list's copy of the
+  // user may be older than what is stored (a card or UID changed in another window since).
+  void SetUserGroup(int userKey, int groupId);
   void DeleteUser(int userKey);
   // True when another user than `exceptKey` has this UID.
   bool UserIdExists(const QString& uid, int exceptKey);

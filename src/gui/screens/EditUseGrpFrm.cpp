@@ -76,15 +76,12 @@ void TfrmEditUseGrp::btnOKClick() {
     }
     users.BeginTrans();
     for (size_t i = 0; i < Users.size(); ++i) {
-      TUserInfo user = Users[i];
+      const TUserInfo& user = Users[i];
       const bool ticked = clbUsers->item(static_cast<int>(i))->checkState() == Qt::Checked;
-      if (!user.InGroup && ticked) {
-        user.UGrpId = Group.UGrpId;
-        users.UpdateUser(user);
-      } else if (user.InGroup && !ticked) {
-        user.UGrpId = 0;
-        users.UpdateUser(user);
-      }
+      if (!user.InGroup && ticked)
+        users.SetUserGroup(user.UKey, Group.UGrpId);
+      else if (user.InGroup && !ticked)
+        users.SetUserGroup(user.UKey, 0);
     }
     users.CommitTrans();
   } catch (const std::exception&) {

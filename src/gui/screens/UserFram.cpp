@@ -629,10 +629,15 @@ void TframUser::MoveToGroupClick(int groupId) {
   QTreeWidgetItem* node = SelectedUserNode();
   if (!node) return;
   try {
-    TUserInfo user = NodeUser(node);
-    if (user.UGrpId == groupId) return;
-    user.UGrpId = groupId;
-    TUserOperater().UpdateUser(user);
+    const TUserInfo listed = NodeUser(node);
+    if (listed.UGrpId == groupId) return;
+    TUserOperater users;
+    users.SetUserGroup(listed.UKey, groupId);
+    TUserInfo user;
+    if (!users.LoadUser(listed.UKey, user)) {  // deleted meanwhile
+      ReloadTree();
+      return;
+    }
     QTreeWidgetItem* oldGroup = node->parent();
     delete node;
     LastUserNode = nullptr;
@@ -649,13 +654,10 @@ bool TframUser::CanDrag(const QTreeWidgetItem* node) const {
 
 void TframUser::DropUserOn(QTreeWidgetItem* target) {
   if (!tvUser->currentItem() || !target || !LastUserNode) return;
-  TUserInfo user = NodeUser(LastUserNode);
+  const TUserInfo user = NodeUser(LastUserNode);
   try {
     const int groupId = NodeGroupId(target);
-    if (groupId != kSearchResultGroup) {
-      user.UGrpId = groupId;
-      TUserOperater().UpdateUser(user);
-    }
+    if (groupId != kSearchResultGroup) TUserOperater().SetUserGroup(user.UKey, groupId);
   } catch (const std::exception&) {
   }
   ReloadTree();

@@ -91,9 +91,12 @@ TEST_F(UserPage, SearchResultsCannotBeDraggedAndADropOnAUserLandsInItsGroup) {
   ASSERT_TRUE(page.tvUser->currentItem());
   EXPECT_EQ(page.tvUser->currentItem()->text(0), "First9008 Last (9008)");
 
+  // A card given in another window since the tree was loaded stays: a drop moves, nothing more.
   Select(page, "(9008)");
+  ExecSQL("update UserInfo set UCard='00000077' where UID='9008'");
   page.DropUserOn(Node(page, "Guests"));  // dropped on a group node
-  EXPECT_EQ(Scalar("select UGrpId from UserInfo where UID='9008'"), "2");
+  EXPECT_EQ(Rows("select UGrpId, UCard from UserInfo where UID='9008'"),
+            QStringList({"2|00000077"}));
 }
 
 TEST_F(UserPage, MoveSubmenuListsEveryGroupAndMovesTheNode) {
@@ -104,10 +107,11 @@ TEST_F(UserPage, MoveSubmenuListsEveryGroupAndMovesTheNode) {
   EXPECT_EQ(moves[0]->objectName(), "pmmMoveToGrp0");
   EXPECT_EQ(moves[2]->text(), "Ungrouped Users");
   EXPECT_EQ(page.pmmCopyUser->actions()[1]->objectName(), "pmmCopyToGrp1");
+  ExecSQL("update UserInfo set UID='4329' where UID='4321'");  // changed in another window
   moves[1]->trigger();
-  EXPECT_EQ(Scalar("select UGrpId from UserInfo where UID='4321'"), "2");
+  EXPECT_EQ(Scalar("select UGrpId from UserInfo where UID='4329'"), "2");
   EXPECT_EQ(TopCaptions(page.tvUser), QStringList({"Staff(2)", "Guests(2)", "Ungrouped Users(0)"}));
-  EXPECT_EQ(page.tvUser->currentItem()->text(0), "First4321 Last (4321)");
+  EXPECT_EQ(page.tvUser->currentItem()->text(0), "First4321 Last (4329)");
 }
 
 TEST_F(UserPage, DeletingAUserRemovesItsAuthorisationsAndQueuesItsEntries) {
