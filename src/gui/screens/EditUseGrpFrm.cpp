@@ -64,8 +64,8 @@ void TfrmEditUseGrp::btnOKClick() {
     edtUserGrpName->setFocus();
     return;
   }
-  TUserOperater users;
   try {
+    TTransactionGuard transaction;  // the name and the members together
     TUGroupOperater groups;
     if (name != Group.UGrpName) {
       if (groups.GroupNameExists(name, Group.UGrpId)) {
@@ -74,7 +74,7 @@ void TfrmEditUseGrp::btnOKClick() {
       }
       groups.RenameGroup(TUserGrp{Group.UGrpId, name});
     }
-    users.BeginTrans();
+    TUserOperater users;
     for (size_t i = 0; i < Users.size(); ++i) {
       const TUserInfo& user = Users[i];
       const bool ticked = clbUsers->item(static_cast<int>(i))->checkState() == Qt::Checked;
@@ -83,12 +83,9 @@ void TfrmEditUseGrp::btnOKClick() {
       else if (user.InGroup && !ticked)
         users.SetUserGroup(user.UKey, 0);
     }
-    users.CommitTrans();
+    transaction.Commit();
   } catch (const std::exception&) {
-    try {
-      if (InTrans()) users.RollbackTrans();
-    } catch (const std::exception&) {
-    }
+    HintBox(_("operation failed."));
     return;
   }
   if (page) page->ReloadTree();

@@ -248,6 +248,16 @@ TEST_F(UserPage, MembershipDialogMovesTickedUsersInAndUntickedMembersOut) {
   EXPECT_EQ(Rows("select UID || ':' || UGrpId from UserInfo order by UID"),
             QStringList({"1234:0", "4321:1", "5007:1", "9008:2"}));
   EXPECT_EQ(TopCaptions(page.tvUser), QStringList({"Staff(2)", "Guests(1)", "Ungrouped Users(1)"}));
+
+  // A member the database refuses to move: the new name is not stored either, and it says so.
+  RefuseOn("update", "UserInfo");
+  TfrmEditUseGrp refused(TUserGrp{1, "Staff"}, &page);
+  refused.edtUserGrpName->setText("Crew");
+  refused.clbUsers->item(2)->setCheckState(Qt::Unchecked);  // 5007 would leave
+  refused.btnOKClick();
+  EXPECT_EQ(messages.hints, QStringList({"operation failed."}));
+  EXPECT_EQ(Scalar("select UGrpName from UserGrp where UGrpId=1"), "Staff");
+  EXPECT_NE(refused.result(), QDialog::Accepted);
 }
 
 // ---- copy dialog ------------------------------------------------------------------------------
