@@ -514,8 +514,21 @@ void TframUser::pmmSetUserClick() {
     HintBox(_("Please select user node."));
     return;
   }
+  // The tree's copy may be older than the row (a card or UID changed in another window since):
+  // the dialog edits, and compares its changes with, the user as stored.
+  TUserInfo user;
+  try {
+    if (!TUserOperater().LoadUser(NodeUser(node).UKey, user)) {
+      HintBox(_("This user no longer exists."));
+      ReloadTree();
+      return;
+    }
+  } catch (const std::exception&) {
+    HintBox(_("The operation error."));
+    return;
+  }
   TfrmUserSet dialog(this, this);
-  dialog.OpenForModify(NodeUser(node));
+  dialog.OpenForModify(user);
   dialog.exec();
 }
 

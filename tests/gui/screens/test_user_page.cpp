@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "UserScreensFixture.h"
 #include "screens/CopyUserFrm.h"
@@ -169,6 +170,33 @@ TEST_F(UserPage, DeleteAndReclaimCardQueueOneDeletionPerDoorWithTheRealCard) {
     page.pmmDelCardClick();  // nothing left to take
     EXPECT_EQ(messages.all, QStringList({"No card exist."}));
   }
+}
+
+// Another window changed the user after the tree was loaded: "Modify" shows the user as stored
+// and OK keeps it; a user deleted since is named as gone.
+TEST_F(UserPage, ModifyOpensOnTheUserAsStoredNow) {
+  Select(page, "(4321)");
+  ExecSQL("update UserInfo set UCard='12345678', UID='4329' where UID='4321'");
+  QStringList shown;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<TfrmUserSet*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    shown << dialog->edtUID->text() << dialog->edtEditUCard->text();
+    dialog->btnOKClick();
+    if (dialog->isVisible()) dialog->reject();
+  });
+  page.pmmSetUserClick();
+  EXPECT_EQ(shown, QStringList({"4329", "12345678"}));
+  EXPECT_EQ(Rows("select UID, UCard from UserInfo where UFName='First4321'"),
+            QStringList({"4329|12345678"}));
+  EXPECT_TRUE(Queue().isEmpty());
+  EXPECT_TRUE(messages.all.isEmpty());
+
+  Select(page, "(1234)");
+  ExecSQL("delete from UserInfo where UID='1234'");
+  page.pmmSetUserClick();
+  EXPECT_EQ(messages.all, QStringList({"This user no longer exists."}));
+  EXPECT_EQ(TopCaptions(page.tvUser), QStringList({"Staff(1)", "Guests(1)", "Ungrouped Users(1)"}));
 }
 
 TEST_F(UserPage, CommandsNeedTheirKindOfNode) {
