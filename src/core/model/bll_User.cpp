@@ -248,6 +248,7 @@ void TUserOperater::ReclaimUserCard(int userKey) {
   OpenQuery(QStringLiteral("SELECT UKey, UCard FROM UserInfo where UKey=") + Num(userKey), FQuery);
   if (FQuery.IsEmpty()) return;
   const QString card = FQuery.FieldByName(QStringLiteral("UCard")).AsString();
+  if (card.isEmpty()) return;  // no card to put back on the list
   TTransactionGuard transaction;
   ClearUserCard(userKey);
   ExecSQL(QStringLiteral("insert into WaitingCard (CardNo, IssueTime) values ('") +

@@ -68,7 +68,7 @@ class TUserOperater {
   void SetUserCard(int userKey, const QString& card);
   void ClearUserCard(int userKey);
   // Takes the card from the user and puts it back on the waiting list, in one transaction.
-  // A user without a row: nothing happens.
+  // A user without a row or without a card: nothing happens.
   void ReclaimUserCard(int userKey);
   // The key the next inserted user will get.
   int NextUserKey();

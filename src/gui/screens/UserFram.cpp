@@ -508,25 +508,26 @@ void TframUser::pmmNewUserClick() {
   dialog.exec();
 }
 
+bool TframUser::StoredUserOf(const QTreeWidgetItem* node, TUserInfo& user) {
+  try {
+    if (TUserOperater().LoadUser(NodeUser(node).UKey, user)) return true;
+    HintBox(_("This user no longer exists."));
+  } catch (const std::exception&) {
+    HintBox(_("The operation error."));
+  }
+  ReloadTree();
+  return false;
+}
+
 void TframUser::pmmSetUserClick() {
   QTreeWidgetItem* node = SelectedUserNode();
   if (!node) {
     HintBox(_("Please select user node."));
     return;
   }
-  // The tree's copy may be older than the row (a card or UID changed in another window since):
-  // the dialog edits, and compares its changes with, the user as stored.
+  // The dialog edits, and compares its changes with, the user as stored.
   TUserInfo user;
-  try {
-    if (!TUserOperater().LoadUser(NodeUser(node).UKey, user)) {
-      HintBox(_("This user no longer exists."));
-      ReloadTree();
-      return;
-    }
-  } catch (const std::exception&) {
-    HintBox(_("The operation error."));
-    return;
-  }
+  if (!StoredUserOf(node, user)) return;
   TfrmUserSet dialog(this, this);
   dialog.OpenForModify(user);
   dialog.exec();
@@ -571,14 +572,17 @@ void TframUser::pmmAuthorizeClick() {
     HintBox(_("Please select user node."));
     return;
   }
-  TfrmRegist dialog(NodeUser(node), this);
-  if (dialog.exec() == QDialog::Accepted) TfrmUserInfo::UserChanged(NodeUser(node).UKey);
+  TUserInfo user;
+  if (!StoredUserOf(node, user)) return;
+  TfrmRegist dialog(user, this);
+  if (dialog.exec() == QDialog::Accepted) TfrmUserInfo::UserChanged(user.UKey);
 }
 
 void TframUser::TakeCardAway(bool reclaim) {
   QTreeWidgetItem* node = SelectedUserNode();
   if (!node) return;
-  TUserInfo user = NodeUser(node);
+  TUserInfo user;
+  if (!StoredUserOf(node, user)) return;
   if (user.UCard.trimmed().isEmpty()) {
     HintBox(_("No card exist."));
     return;

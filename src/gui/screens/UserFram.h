@@ -111,6 +111,9 @@ class TframUser : public QFrame {
 
  private:
   void TakeCardAway(bool reclaim);
+  // The node's user as stored now (the tree's copy may be older); false, after saying so and
+  // reloading the tree, when the user is gone or cannot be read.
+  bool StoredUserOf(const QTreeWidgetItem* node, TUserInfo& user);
   void WriteSearchSuppressed(const QString& text);
   void HandleFunctionKey(int key);
 };

@@ -173,8 +173,8 @@ TEST_F(UserPage, DeleteAndReclaimCardQueueOneDeletionPerDoorWithTheRealCard) {
 }
 
 // Another window changed the user after the tree was loaded: "Modify" shows the user as stored
-// and OK keeps it; a user deleted since is named as gone.
-TEST_F(UserPage, ModifyOpensOnTheUserAsStoredNow) {
+// and OK keeps it, the card commands take the stored card; a user deleted since is named as gone.
+TEST_F(UserPage, CommandsActOnTheUserAsStoredNow) {
   Select(page, "(4321)");
   ExecSQL("update UserInfo set UCard='12345678', UID='4329' where UID='4321'");
   QStringList shown;
@@ -192,6 +192,20 @@ TEST_F(UserPage, ModifyOpensOnTheUserAsStoredNow) {
   EXPECT_TRUE(Queue().isEmpty());
   EXPECT_TRUE(messages.all.isEmpty());
 
+  Select(page, "(5007)");
+  ExecSQL("update UserInfo set UCard='55556666' where UID='5007'");
+  messages.Answer(true);
+  page.pmmReclaimCardClick();
+  EXPECT_EQ(Scalar("select UCard from UserInfo where UID='5007'"), "");
+  EXPECT_EQ(Rows("select CardNo from WaitingCard"), QStringList({"55556666"}));
+  ExecSQL("update UserInfo set UCard='' where UID='4329'");  // the node still shows 12345678
+  Select(page, "(4329)");
+  messages.Clear();
+  page.pmmReclaimCardClick();
+  EXPECT_EQ(messages.all, QStringList({"No card exist."}));
+  EXPECT_EQ(Count("WaitingCard"), 1);
+
+  messages.Clear();
   Select(page, "(1234)");
   ExecSQL("delete from UserInfo where UID='1234'");
   page.pmmSetUserClick();
