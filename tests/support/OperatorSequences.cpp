@@ -29,8 +29,8 @@ QString Hex2(int value) {
   return QString::asprintf("%02X", static_cast<unsigned>(value & 0xFF));
 }
 
-QString Serial(int device) {
-  return QStringLiteral("SIM%1").arg(device, 6, 10, QLatin1Char('0'));
+QString Serial(int number) {
+  return QStringLiteral("SIM%1").arg(number, 6, 10, QLatin1Char('0'));
 }
 
 // Steps with their weights: what operators do often comes often.
@@ -255,6 +255,7 @@ void TWorld::Reset() {
                 .arg(group));
   grantedAtLastCheck.clear();
   devicesSinceCheck.clear();
+  controllersMade = 0;
   for (int slot = 0; slot < kDoorSlots; ++slot) Apply({TOp::AddDoor, 0, slot, 0});
 }
 
@@ -427,7 +428,7 @@ QString TWorld::Apply(const TStep& step) {
         for (const TDoor& d : TDoorOp().GetDoors()) taken.insert(d.DeviceId);
         int device = doorKey;
         while (taken.count(device)) device = device % kDeviceNumbers + 1;
-        if (!ControllerOf(device)) line->AddController(device, Serial(device));
+        if (!ControllerOf(device)) line->AddController(device, Serial(++controllersMade));
         ExecSQL(QStringLiteral("insert into Door(Did, DeviceId, DName, DGrpId, SNR, Version) "
                                "values(%1, %2, 'Door %1', 0, '%3', 'V1')")
                     .arg(doorKey)

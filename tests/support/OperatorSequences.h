@@ -102,6 +102,7 @@ class TWorld {
   QDateTime clock;
   std::map<int, std::set<TEntry>> grantedAtLastCheck;  // door key -> entries
   std::map<int, std::set<int>> devicesSinceCheck;      // door key -> device numbers it had
+  int controllersMade = 0;  // each controller on the line has a serial number of its own
   class TSink;
   std::unique_ptr<TSink> sink;
   IMessageSink* previousSink = nullptr;
