@@ -469,8 +469,19 @@ void TframDoor::actSetDoorExecute() {
     HintBox(_("Please choose a door to modify."));
     return;
   }
+  // The tree's copy may be older than the row: the wizard edits the door as stored.
+  std::optional<TDoor> door;
+  try {
+    door = TDoorOp().LoadDoor(DoorOf(node).Did);
+  } catch (const std::exception&) {
+  }
+  if (!door) {  // deleted meanwhile, or unreadable
+    LoadDoorTree();
+    HintBox(_("Please choose a door to modify."));
+    return;
+  }
   TfrmDoorInfo wizard(this, window());
-  wizard.EditMode(DoorOf(node));
+  wizard.EditMode(*door);
   wizard.exec();
 }
 

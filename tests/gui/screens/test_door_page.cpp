@@ -364,10 +364,18 @@ TEST_F(DoorPage, TheWizardOpensOnTheChosenGroupOrDoor) {
   page->actNewDoorExecute();
   EXPECT_EQ(seen.mode, 0);
   EXPECT_EQ(seen.group, "Office");
+  ExecSQL("update Door set DName='Rear' where Did=2");  // by another window since the tree loaded
   look(&seen);
   page->actSetDoorExecute();
   EXPECT_EQ(seen.mode, 1);
-  EXPECT_EQ(seen.name, "Back");
+  EXPECT_EQ(seen.name, "Rear");
+  page->tvDoor->setCurrentItem(Node("Hall (7)"));
+  TDoorOp().DeleteDoor(3);
+  page->actSetDoorExecute();  // gone: no wizard, the tree without it
+  EXPECT_EQ(messages.all, QStringList({"Please choose a door to modify."}));
+  EXPECT_EQ(Node("Hall (7)"), nullptr);
+  AddDoor(3, 7, "Hall", 0);
+  page->LoadDoorTree();
   page->tvDoor->setCurrentItem(Node("Ungrouped doors(1)"));
   look(&seen);
   page->actNewDoorExecute();
