@@ -476,6 +476,7 @@ void TfrmIssueCard::btnOKClick() {
   TfrmDeviceBase::btnOKClick();
   if (issuing) return;
   bool someExist = false;
+  bool someUserChanged = false;
   try {
     TCardOperater cards;
     TUserOperater users;
@@ -497,6 +498,15 @@ void TfrmIssueCard::btnOKClick() {
       {
         // The card and the removal of the user's card-less entries: both or neither.
         TTransactionGuard transaction;
+        // The list is as it was when loaded: a user given a card or deleted since keeps what is
+        // stored (overwriting a card would leave its entries on the controllers unrevoked).
+        TUserInfo stored;
+        if (!users.LoadUser(user.UKey, stored) || !stored.UCard.isEmpty()) {
+          row->setText(kCreateTime, _("User changed"));
+          someUserChanged = true;
+          ++i;
+          continue;
+        }
         regs.QueueCardlessDeletes(user.UKey);
         users.SetUserCard(user.UKey, card.CardNo);
         cards.DeleteWaitingCard(card.Id);
@@ -510,11 +520,19 @@ void TfrmIssueCard::btnOKClick() {
     HintBox(_("Issue card error."));
     return;
   }
-  // Rows marked "Exist" stay in view so that the operator sees which cards went elsewhere.
+  // Marked rows stay in view so that the operator sees which cards went elsewhere and which
+  // users changed.
+  QStringList said;
   if (someExist)
-    HintBox(_("Cards marked \"Exist\" are held by other users now; the other cards were stored."));
-  else
+    said << _("Cards marked \"Exist\" are held by other users now; the other cards were stored.");
+  if (someUserChanged)
+    said << _(
+        "Rows marked \"User changed\" were not stored: their user got a card or was "
+        "deleted meanwhile.");
+  if (said.isEmpty())
     accept();
+  else
+    HintBox(said.join(QLatin1Char('\n')));
 }
 
 void TfrmIssueCard::done(int result) {

@@ -164,6 +164,31 @@ TEST_F(IssueCardWindow, OkStoresTheAssignmentsAndMarksCardsTakenMeanwhile) {
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
+// The list of card-less users is as it was when the window opened: a user given a card or
+// deleted since keeps what is stored, and the card stays waiting.
+TEST_F(IssueCardWindow, OkLeavesAUserGivenACardOrDeletedMeanwhile) {
+  Authorise(bob, 1, 1);
+  TfrmIssueCard dialog;
+  dialog.show();
+  QTreeWidget* list = dialog.lvWaitingCard;
+  dialog.tvUser->setCurrentItem(UserNode(dialog.tvUser, "Ann Doe (0001)"));
+  list->setCurrentItem(list->topLevelItem(0));
+  dialog.btnAddClick();  // Ann
+  dialog.btnAddClick();  // Bob
+  Exec(QString("update UserInfo set UCard='00000999' where UKey=%1").arg(bob));
+  Exec(QString("delete from UserInfo where UKey=%1").arg(ann));
+
+  dialog.btnOKClick();
+
+  EXPECT_EQ(CardOf(bob), "00000999");
+  EXPECT_EQ(Scalar("select count(*) from WaitingCard"), "3");
+  EXPECT_EQ(Scalar("select count(*) from WaitingDelete"), "0");
+  EXPECT_EQ(Texts(list, TfrmIssueCard::kCreateTime).count("User changed"), 2);
+  ASSERT_EQ(messages.hints.size(), 1);
+  EXPECT_TRUE(messages.hints[0].contains("User changed"));
+  EXPECT_TRUE(dialog.isVisible());
+}
+
 // A card is stored only together with the removal of its user's card-less entries.
 TEST_F(IssueCardWindow, OkStoresNoCardWhoseCardlessEntriesCannotBeQueued) {
   Authorise(bob, 1, 1);
